@@ -1,0 +1,33 @@
+# The two commands: `make run` and `make test`. Everything they need is
+# installed by scripts/bootstrap.sh first.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test demo bootstrap native windows test-native test-windows clean
+
+bootstrap:
+	@scripts/bootstrap.sh
+
+native: bootstrap
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS)
+
+windows: bootstrap
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+test-native: native
+	ctest --preset native -j $(JOBS)
+
+test-windows: windows
+	scripts/with-display.sh ctest --preset windows -j $(JOBS)
+
+test: test-native test-windows
+
+run: windows
+	@scripts/run.sh
+
+demo: windows
+	@scripts/demo.sh
+
+clean:
+	rm -rf build

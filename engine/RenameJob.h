@@ -1,0 +1,56 @@
+// One pass over a directory: the texts and flags it was set up with, and the
+// counts of what it renamed and failed to rename.
+#pragma once
+
+#include <cstdint>
+
+#include "CString.h"
+
+// The private message that the pass sends to the main window's progress bar
+// once for every file it examines anew.
+constexpr unsigned UM_PROGRESS_STEP = 0xFFFA;
+// The main window's progress bar.
+constexpr int kProgressControlId = 1007;
+
+class CRenameJob {
+ public:
+  CRenameJob() = default;
+
+  void SetUp(const CString& dir, const CString& search, const CString& replace, int bNoReplace,
+             int bReplaceAll);
+  void GetCounts(int32_t* pnRenamed, int32_t* pnFailed) const;
+
+  // The remembered directory and mode, read and written in the settings store.
+  void LoadSettings(CString& dir, int& mode);
+  void SaveSettings();
+
+  // The directory pass.
+  void Run();
+
+  // One substitution step: replaces the first occurrence of the search text
+  // at or after the start position. With `bContinue` 0 it starts at the
+  // beginning; otherwise just behind the replacement the last step inserted.
+  CString Substitute(CString name, int bContinue);
+
+  // The whole substitution of one name, in the job's mode. True when the
+  // name changed; `newName` then holds it.
+  bool SubstituteName(const CString& name, CString& newName);
+
+  // 0: the path is free (an empty file could be created there and is gone
+  // again); -1: an entry exists under it; -2: no file can be created there.
+  int ProbeTarget(CString path);
+
+  void PumpOneMessage();
+
+  // Where the last search of Substitute found the search text, or -1;
+  // shared by all jobs of the process.
+  static int s_nLastPos;
+
+  CString m_strDir;
+  CString m_strSearch;
+  CString m_strReplace;
+  int32_t m_nRenamed = 0;
+  int32_t m_nFailed = 0;
+  int m_bNoReplace = 0;
+  int m_bReplaceAll = 0;
+};

@@ -1,0 +1,65 @@
+// The directory listing, live: an entry renamed meanwhile can come again
+// under its new name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CString.h"
+
+// Attribute bits of a listed entry, as Windows reports them.
+constexpr uint32_t kAttributeHidden = 0x02;
+constexpr uint32_t kAttributeDirectory = 0x10;
+
+struct FindEntry {
+  CString name;
+  uint32_t attributes = 0;
+};
+
+// What a platform's listing provides; the backend of CFileFind.
+class FindSource {
+ public:
+  virtual ~FindSource() = default;
+  virtual bool Next(FindEntry& entry) = 0;
+};
+std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry& first);
+
+class CFileFind {
+ public:
+  CFileFind() = default;
+  CFileFind(const CFileFind&) = delete;
+  CFileFind& operator=(const CFileFind&) = delete;
+  ~CFileFind() { Close(); }
+
+  // True when the pattern yields at least one entry; none is current yet.
+  bool FindFile(const CString& pattern);
+  // Makes the next entry current; returns whether a further one follows.
+  bool FindNextFile();
+  void Close();
+
+  CString GetFileName() const { return m_current.name; }
+  uint32_t GetAttributes() const { return m_current.attributes; }
+  bool IsDots() const { return m_current.name == "." || m_current.name == ".."; }
+  bool IsHidden() const { return (m_current.attributes & kAttributeHidden) != 0; }
+  bool IsDirectory() const { return (m_current.attributes & kAttributeDirectory) != 0; }
+
+  // Test seam. A live listing meets a renamed file again only when the
+  // platform's directory reading happens to reach it, which no test can
+  // arrange. A test names entries here that every listing yields after its
+  // real ones, each looked up on disk when it becomes current (one missing
+  // by then comes as a "." entry, which no caller takes).
+  static void SetExtraEntriesForTests(std::vector<CString> names);
+
+ private:
+  bool Advance(FindEntry& next);
+  FindEntry Resolve(const FindEntry& next) const;
+
+  std::unique_ptr<FindSource> m_source;
+  CString m_directory;  // the pattern's directory part, with its separator
+  FindEntry m_current;
+  FindEntry m_next;  // an extra entry's name, not yet looked up
+  bool m_nextIsExtra = false;
+  bool m_hasNext = false;
+  size_t m_extrasTaken = 0;
+};

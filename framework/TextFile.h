@@ -1,0 +1,39 @@
+// A text file read and appended line by line through the run-time library's
+// streams in text mode (CR LF line ends on Windows, LF on POSIX).
+#pragma once
+
+#include <cstdio>
+
+#include "CString.h"
+
+class CTextFile {
+ public:
+  CTextFile() = default;
+  CTextFile(const CTextFile&) = delete;
+  CTextFile& operator=(const CTextFile&) = delete;
+  ~CTextFile() { Close(); }
+
+  // Both create the file, empty and readable and writable by its owner, when
+  // it is missing, and never truncate it. On POSIX they refuse a path that is
+  // a symbolic link or not a regular file owned by the user: such files may
+  // lie in a directory that others can write.
+  bool OpenForReading(const char* path);
+  bool OpenForAppend(const char* path);
+  void Close();
+
+  // Reads the next whole line, of any length, without its line end (LF or
+  // CR LF). False when nothing is left to read or on an error; a last line
+  // without a line end is still read.
+  bool ReadLine(CString& line);
+  // Writes the text and a line end, and flushes.
+  bool WriteLine(const char* text);
+
+  // Takes over an open stream; for backends and tests.
+  void Attach(std::FILE* stream) { Close(); m_stream = stream; }
+
+ private:
+  std::FILE* m_stream = nullptr;
+};
+
+// The platform's opening of a text stream; creates when missing.
+std::FILE* OpenTextStream(const char* path, bool append);

@@ -1,0 +1,45 @@
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Mbcs.h"
+
+namespace {
+
+bool IsShiftJisName(const char* name) {
+  return name && (strcasecmp(name, "SJIS") == 0 || strcasecmp(name, "SHIFT_JIS") == 0 ||
+                  strcasecmp(name, "SHIFT-JIS") == 0 || strcasecmp(name, "CP932") == 0 ||
+                  strcasecmp(name, "WINDOWS-31J") == 0);
+}
+
+// The character set of the environment's locale, read without changing the
+// process's own locale.
+unsigned CodePageFromLocale() {
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (loc != static_cast<locale_t>(0)) {
+    const bool sjis = IsShiftJisName(nl_langinfo_l(CODESET, loc));
+    freelocale(loc);
+    return sjis ? 932 : 0;
+  }
+  // The locale is not installed: judge by its name's character set part.
+  const char* name = std::getenv("LC_ALL");
+  if (!name || !*name) name = std::getenv("LC_CTYPE");
+  if (!name || !*name) name = std::getenv("LANG");
+  const char* dot = name ? std::strchr(name, '.') : nullptr;
+  return dot && IsShiftJisName(dot + 1) ? 932 : 0;
+}
+
+int g_codePage = -1;  // -1: not decided yet
+
+}  // namespace
+
+void OverrideCodePageForTests(unsigned codePage) { g_codePage = static_cast<int>(codePage); }
+
+bool IsLeadByte(unsigned char byte) {
+  if (g_codePage < 0) g_codePage = static_cast<int>(CodePageFromLocale());
+  if (g_codePage != 932) return false;
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}

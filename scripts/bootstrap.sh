@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the builds and tests need, on a fresh
+# Debian 12 machine. Does nothing when everything is already there.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# Native build and tests.
+native_pkgs="cmake make ninja-build g++ libgtest-dev googletest"
+# Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
+cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686"
+# Running and testing the Windows build: Wine (32-bit), a virtual display,
+# the Japanese locale for code page 932, the fonts the dialogs map to,
+# and the tools the demo uses for screenshots.
+run_pkgs="wine wine32:i386 xvfb xauth locales fonts-ipafont-gothic fonts-wine imagemagick x11-utils"
+
+missing=()
+for p in $native_pkgs $cross_pkgs $run_pkgs; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Japanese locale makes Wine's ANSI code page 932.
+if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
+  echo "bootstrap: generating ja_JP.UTF-8"
+  if ! grep -qE '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo "ja_JP.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null
+fi

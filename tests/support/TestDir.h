@@ -1,0 +1,56 @@
+// Real directories for tests: made fresh for each test and removed after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+// A new, empty directory under the system's temporary directory; removed
+// with everything in it when the object goes.
+class TestDir {
+ public:
+  TestDir();
+  ~TestDir();
+  TestDir(const TestDir&) = delete;
+  TestDir& operator=(const TestDir&) = delete;
+
+  const std::string& path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return m_path + kPathSeparator + name; }
+
+ private:
+  std::string m_path;
+};
+
+// Byte names as the platform's narrow API sees them.
+void MakeFile(const std::string& path, const std::string& content = "");
+void MakeDirectory(const std::string& path);
+bool Exists(const std::string& path);
+std::string ReadWholeFile(const std::string& path);
+// The names in a directory, without "." and "..", sorted bytewise.
+std::vector<std::string> ListNames(const std::string& dir);
+// Marks a file hidden (Windows attribute; POSIX names are hidden by a dot).
+void MakeHidden(const std::string& path);
+
+// Points the process's temporary directory at `dir` (TMPDIR, or TMP and TEMP).
+void SetTempDirectory(const std::string& dir);
+void ChangeDirectory(const std::string& dir);
+std::string CurrentDirectory();
+// A root directory that the temporary directory can be set to and that the
+// process can make current.
+std::string RootDirectory();
+
+// Holds a file open so that it cannot be renamed or removed (Windows: no
+// delete sharing); false where the platform has no such lock.
+class FileHold {
+ public:
+  explicit FileHold(const std::string& path);
+  ~FileHold();
+  bool held() const { return m_handle != nullptr; }
+
+ private:
+  void* m_handle = nullptr;
+};
+
+// A symbolic link; false where the platform's tests cannot make one.
+bool MakeSymlink(const std::string& target, const std::string& link);

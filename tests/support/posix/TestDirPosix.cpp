@@ -1,0 +1,94 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "TestDir.h"
+
+namespace {
+
+void RemoveTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    chmod(path.c_str(), 0700);
+    for (const std::string& name : ListNames(path)) RemoveTree(path + "/" + name);
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
+TestDir::TestDir() {
+  const char* base = std::getenv("NOMVANE_TEST_BASE");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/nomvane-test-XXXXXX";
+  if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+  m_path = pattern;
+}
+
+TestDir::~TestDir() { RemoveTree(m_path); }
+
+void MakeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) throw std::runtime_error("cannot create " + path);
+  out << content;
+}
+
+void MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0) throw std::runtime_error("cannot create directory " + path);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> ListNames(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MakeHidden(const std::string&) {}
+
+void SetTempDirectory(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
+
+void ChangeDirectory(const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) throw std::runtime_error("cannot change to " + dir);
+}
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+std::string RootDirectory() { return "/"; }
+
+FileHold::FileHold(const std::string&) {}
+FileHold::~FileHold() {}
+
+bool MakeSymlink(const std::string& target, const std::string& link) {
+  return symlink(target.c_str(), link.c_str()) == 0;
+}

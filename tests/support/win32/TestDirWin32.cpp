@@ -1,0 +1,107 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "TestDir.h"
+
+namespace {
+
+void RemoveTree(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    for (const std::string& name : ListNames(path)) RemoveTree(path + "\\" + name);
+    RemoveDirectoryA(path.c_str());
+  } else {
+    DeleteFileA(path.c_str());
+  }
+}
+
+}  // namespace
+
+TestDir::TestDir() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  for (unsigned attempt = 0;; ++attempt) {
+    m_path = std::string(temp) + "nomvane-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
+    if (CreateDirectoryA(m_path.c_str(), nullptr)) return;
+    if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 100) {
+      throw std::runtime_error("cannot create a test directory");
+    }
+  }
+}
+
+TestDir::~TestDir() { RemoveTree(m_path); }
+
+void MakeFile(const std::string& path, const std::string& content) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
+  DWORD written = 0;
+  WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+void MakeDirectory(const std::string& path) {
+  if (!CreateDirectoryA(path.c_str(), nullptr)) throw std::runtime_error("cannot create directory " + path);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadWholeFile(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  std::string content;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+  CloseHandle(h);
+  return content;
+}
+
+std::vector<std::string> ListNames(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MakeHidden(const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN); }
+
+void SetTempDirectory(const std::string& dir) {
+  SetEnvironmentVariableA("TMP", dir.c_str());
+  SetEnvironmentVariableA("TEMP", dir.c_str());
+}
+
+void ChangeDirectory(const std::string& dir) {
+  if (!SetCurrentDirectoryA(dir.c_str())) throw std::runtime_error("cannot change to " + dir);
+}
+
+std::string CurrentDirectory() {
+  char buffer[MAX_PATH];
+  return GetCurrentDirectoryA(MAX_PATH, buffer) ? buffer : "";
+}
+
+std::string RootDirectory() { return "C:\\"; }
+
+FileHold::FileHold(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) m_handle = h;
+}
+
+FileHold::~FileHold() {
+  if (m_handle) CloseHandle(static_cast<HANDLE>(m_handle));
+}
+
+bool MakeSymlink(const std::string&, const std::string&) { return false; }
