@@ -1,0 +1,15 @@
+#include "RenameApp.h"
+
+const MessageMap* CRenameApp::GetMessageMap() const {
+  // The help command goes to the framework's help handler.
+  static const MessageMapEntry entries[] = {CommandEntry(ID_HELP, &CWinApp::OnHelp)};
+  static const MessageMap map = {CWinApp::GetMessageMap(), entries, 1};
+  return &map;
+}
+
+bool CRenameApp::InitInstance() {
+  EnableControlContainer();
+  SetSettingsKey("zelk");
+  Enable3dControls();
+  return false;
+}
