@@ -1,5 +1,7 @@
 #include "RenameApp.h"
 
+#include "RenameDlg.h"
+
 const MessageMap* CRenameApp::GetMessageMap() const {
   // The help command goes to the framework's help handler.
   static const MessageMapEntry entries[] = {CommandEntry(ID_HELP, &CWinApp::OnHelp)};
@@ -11,5 +13,9 @@ bool CRenameApp::InitInstance() {
   EnableControlContainer();
   SetSettingsKey("zelk");
   Enable3dControls();
+
+  CRenameDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
   return false;
 }

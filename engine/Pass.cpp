@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "RenameJob.h"
 #include "System.h"
+#include "TargetFile.h"
 #include "TextFile.h"
 
 namespace {
@@ -14,8 +15,6 @@ const char kJournalErrorCaption[] = "ファイル作成エラー";
 const char kJournalErrorText[] =
     "環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
     "このツールはTMPファイルを上記のディレクトリに作成するため、作成できるようにパーミッションを変更するなど行ってください。";
-
-bool IsTargetFile(const CFileFind& find) { return !find.IsDots() && !find.IsHidden() && !find.IsDirectory(); }
 
 // Step 1 of the pass: where the journal goes. The journal's directory must
 // not be the process's current directory, compared as the system reports
@@ -55,7 +54,7 @@ void CRenameJob::Run() {
 
   bool more = true;
   while (more) {
-    more = find.FindNextFile();
+    more = find.FindNext();
     if (!IsTargetFile(find)) continue;
     const CString name = find.GetFileName();
     const CString oldPath = m_strDir + kPathSeparator + name;

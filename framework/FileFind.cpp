@@ -51,7 +51,7 @@ FindEntry CFileFind::Resolve(const FindEntry& next) const {
   return found;
 }
 
-bool CFileFind::FindNextFile() {
+bool CFileFind::FindNext() {
   if (!m_hasNext) return false;
   m_current = Resolve(m_next);
   m_hasNext = Advance(m_next);

@@ -35,7 +35,7 @@ class CFileFind {
   // True when the pattern yields at least one entry; none is current yet.
   bool FindFile(const CString& pattern);
   // Makes the next entry current; returns whether a further one follows.
-  bool FindNextFile();
+  bool FindNext();
   void Close();
 
   CString GetFileName() const { return m_current.name; }

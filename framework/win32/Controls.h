@@ -1,6 +1,7 @@
 // The standard controls and the paint context, as thin wrappers.
 #pragma once
 
+#include <windows.h>
 #include <commctrl.h>
 
 #include "Wnd.h"

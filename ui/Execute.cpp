@@ -1,0 +1,111 @@
+// The Execute command: checks the input, counts the target files, and runs
+// the pass with its progress and result.
+
+#include "File.h"
+#include "FileFind.h"
+#include "Platform.h"
+#include "RenameDlg.h"
+#include "RenameJob.h"
+#include "TargetFile.h"
+
+namespace {
+
+void ShowWarning(HWND owner, const char* text, const char* caption) {
+  ::MessageBoxA(owner, text, caption, MB_OK | MB_ICONWARNING);
+}
+
+// Both buttons are disabled while the command works; on every way out,
+// including a file error leaving the pass, the bar goes back to 0 (once a
+// pass has been set up) and both buttons are enabled again, before the
+// error is reported.
+class BusyWindow {
+ public:
+  explicit BusyWindow(CRenameDlg& dlg) : m_dlg(dlg) {
+    m_dlg.m_btnExecute.EnableWindow(FALSE);
+    m_dlg.m_btnExit.EnableWindow(FALSE);
+  }
+  ~BusyWindow() {
+    if (m_resetBar) m_dlg.m_progress.SetPos(0);
+    m_dlg.m_btnExecute.EnableWindow(TRUE);
+    m_dlg.m_btnExit.EnableWindow(TRUE);
+  }
+  BusyWindow(const BusyWindow&) = delete;
+  BusyWindow& operator=(const BusyWindow&) = delete;
+
+  void ResetBarAtEnd() { m_resetBar = true; }
+
+ private:
+  CRenameDlg& m_dlg;
+  bool m_resetBar = false;
+};
+
+}  // namespace
+
+void CRenameDlg::OnExecute() {
+  CRenameJob job;
+  CString dir, search, replace;
+
+  const int bNoReplace = m_chkNoReplace.GetCheck();
+  const int bReplaceAll = m_radioFirstOnly.GetCheck() != BST_CHECKED ? 1 : 0;
+
+  m_editDir.GetWindowText(dir);
+  if (dir.IsEmpty()) {
+    ShowWarning(m_hWnd, "対象ディレクトリが入力されていません。", "入力エラー");
+    m_editDir.SetFocus();
+    return;
+  }
+  if (!CFile::GetStatus(dir)) {
+    ShowWarning(m_hWnd, "指定のディレクトリは存在しません。", "パスエラー");
+    m_editDir.SetSel(0, -1);
+    m_editDir.SendMessage(EM_SCROLLCARET);
+    m_editDir.SetFocus();
+    return;
+  }
+  m_editSearch.GetWindowText(search);
+  if (search.IsEmpty()) {
+    ShowWarning(m_hWnd, "置換対象文字列が入力されていません。", "入力エラー");
+    m_editSearch.SetFocus();
+    return;
+  }
+  if (bNoReplace == 0) {
+    m_editReplace.GetWindowText(replace);
+    if (replace.IsEmpty()) {
+      ShowWarning(m_hWnd, "置換文字列が入力されていません。", "入力エラー");
+      m_editReplace.SetFocus();
+      return;
+    }
+  }
+
+  BusyWindow busy(*this);
+  const int count = CountTargetFiles(dir);
+  if (count == 0) {
+    ShowWarning(m_hWnd, "指定ディレクトリ内にファイルが存在しません。", "ファイル存在エラー");
+    return;
+  }
+  m_progress.SetRange32(0, count);
+  m_progress.SetStep(1);
+  busy.ResetBarAtEnd();
+  job.SetUp(dir, search, replace, bNoReplace, bReplaceAll);
+  // Stored before the pass: a pass that fails leaves them written.
+  job.SaveSettings();
+  job.Run();
+
+  int32_t renamed = 0, failed = 0;
+  job.GetCounts(&renamed, &failed);
+  CString result;
+  result.Format("%-27s：%5u\n%-25s：%5u", "置換ファイル数", static_cast<unsigned>(renamed), "置換失敗ファイル数",
+                static_cast<unsigned>(failed));
+  ::MessageBoxA(m_hWnd, result, "置換結果", MB_OK | MB_ICONINFORMATION);
+}
+
+int CRenameDlg::CountTargetFiles(CString dir) {
+  CFileFind find;
+  if (!find.FindFile(dir + kPathSeparator + "*.*")) return 0;
+  int count = 0;
+  bool more = true;
+  while (more) {
+    more = find.FindNext();
+    if (IsTargetFile(find)) ++count;
+  }
+  return count;
+}
