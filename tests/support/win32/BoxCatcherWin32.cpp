@@ -35,11 +35,13 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
     HWND box = reinterpret_cast<HWND>(wParam);
     char className[64] = "";
     GetClassNameA(box, className, sizeof className);
-    // Only message boxes: they hold the static with id 0xFFFF.
+    // Only message boxes: they hold the text static 0xFFFF and the icon
+    // static 0x440.
     // Wine also reports other threads' boxes that take the activation.
     const bool ours = GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId();
     const bool seen = std::find(t_seen->begin(), t_seen->end(), box) != t_seen->end();
-    if (ours && !seen && std::string(className) == "#32770" && GetDlgItem(box, 0xFFFF)) {
+    if (ours && !seen && std::string(className) == "#32770" && GetDlgItem(box, 0xFFFF) &&
+        GetDlgItem(box, 0x440)) {
       t_seen->push_back(box);
       CaughtBox caught;
       caught.caption = TextOf(box);

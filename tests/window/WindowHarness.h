@@ -1,0 +1,90 @@
+// Drives the real dialogs in this process: a dialog's modal run with steps
+// that run one at a time from inside its own message loop, a registry of
+// its own for the test, and a catcher for the boxes and dialogs it opens.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Dialog.h"
+#include "RenameApp.h"
+#include "TestDir.h"
+
+// The application object of a window test, as the program's, but with the
+// help engine's call recorded instead of made (the help viewer would wait
+// on its own question box for the missing help file).
+class TestApp : public CRenameApp {
+ public:
+  void WinHelp(DWORD data, UINT command) override { helpCalls.push_back({data, command}); }
+  struct HelpCall {
+    DWORD data;
+    UINT command;
+  };
+  std::vector<HelpCall> helpCalls;
+};
+
+// Points HKEY_CURRENT_USER at a fresh key of the test's own, holding an
+// empty "software" key, and removes it afterwards.
+class RegistrySandbox {
+ public:
+  RegistrySandbox();
+  ~RegistrySandbox();
+  // Writes a value of the program's section (software\zelk\<app>\SET).
+  void SetValue(const std::string& app, const char* name, DWORD type, const void* data, DWORD size);
+  void SetString(const std::string& app, const char* name, const std::string& text);
+  void SetDword(const std::string& app, const char* name, DWORD value);
+  // Reads a value back: false when it is missing.
+  bool GetValue(const std::string& app, const char* name, DWORD& type, std::string& data);
+
+ private:
+  std::string m_path;
+  HKEY m_root = nullptr;
+};
+
+// A dialog or message box that the code under test opened on this thread.
+struct CaughtDialog {
+  std::string caption;
+  std::string text;  // a message box's text
+  int icon = 0;      // a message box's icon: MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION
+  HWND owner = nullptr;
+  bool messageBox = false;
+};
+
+// Catches every dialog window that opens on this thread, except the ones
+// it is told to leave alone, records it, runs `onOpen` while it is open,
+// and closes it with IDOK.
+class DialogCatcher {
+ public:
+  DialogCatcher();
+  ~DialogCatcher();
+  // Leaves alone the dialog bound to this object (the window under test).
+  void Ignore(CWnd* dialog) { m_ignored.push_back(dialog); }
+  std::vector<CaughtDialog> caught;
+  std::function<void(HWND, const CaughtDialog&)> onOpen;
+  // Leave caught windows open (the test closes them itself).
+  bool closeCaught = true;
+
+ private:
+  friend LRESULT CALLBACK CatcherProc(int, WPARAM, LPARAM);
+  std::vector<CWnd*> m_ignored;
+  std::vector<HWND> m_seen;
+  HHOOK m_hook;
+};
+
+// Runs `dialog` modally. Each step runs on its own turn of the dialog's
+// message loop, so that anything a step posts is handled before the next
+// step; a step that ends the dialog ends the run. If the dialog still runs
+// `timeoutMs` after the last step, it is ended with kTimedOut.
+constexpr INT_PTR kTimedOut = -77;
+struct ModalRun {
+  INT_PTR result = 0;
+  size_t stepsRun = 0;
+};
+ModalRun RunModal(CDialog& dialog, std::vector<std::function<void()>> steps, DWORD timeoutMs = 5000);
+
+// Sends a click to a button of the dialog, as the user's click would arrive.
+void Click(HWND dialog, int id);
+std::string WindowText(HWND window);
