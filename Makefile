@@ -2,7 +2,7 @@
 # installed by scripts/bootstrap.sh first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test demo bootstrap native windows test-native test-windows clean
+.PHONY: run test demo bench bootstrap native windows test-native test-windows clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -28,6 +28,12 @@ run: windows
 
 demo: windows
 	@scripts/demo.sh
+
+# Speed of the pass (native release build).
+bench: bootstrap
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench
+	build/bench/bench/nv_pass_bench
 
 clean:
 	rm -rf build

@@ -7,7 +7,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # Native build and tests.
-native_pkgs="cmake make ninja-build g++ libgtest-dev googletest"
+native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev"
 # Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
 cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686"
 # Running and testing the Windows build: Wine (32-bit), a virtual display,

@@ -1,0 +1,213 @@
+// Nomvane as a user meets it: the shipped program started as its own
+// process and driven from this one, with the files on disk and the registry
+// checked afterwards.
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NomvaneProcess.h"
+#include "TestDir.h"
+#include "resource.h"
+
+namespace {
+
+const std::string kResultCaption = "置換結果";
+
+std::string ResultText(unsigned renamed, unsigned failed) {
+  char text[128];
+  snprintf(text, sizeof text, "%-27s：%5u\n%-25s：%5u", "置換ファイル数", renamed, "置換失敗ファイル数", failed);
+  return text;
+}
+
+std::string ShippedProgram() {
+  char module[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, module, MAX_PATH);
+  std::string path = module;
+  path.resize(path.rfind('\\') + 1);
+  return path + NOMVANE_EXE_FROM_TESTS;
+}
+
+class E2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A copy under a name of its own keeps settings of its own.
+    appName = "nv_e2e_" + std::to_string(GetCurrentProcessId());
+    exe = work / (appName + ".exe");
+    ASSERT_TRUE(CopyFileA(ShippedProgram().c_str(), exe.c_str(), FALSE)) << ShippedProgram();
+  }
+  void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, ("software\\zelk\\" + appName).c_str()); }
+
+  std::unique_ptr<NomvaneProcess> Start() {
+    auto program = std::make_unique<NomvaneProcess>(exe, temp.path());
+    EXPECT_NE(nullptr, program->window()) << "no main window";
+    return program;
+  }
+
+  bool SettingsKeyExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, ("software\\zelk\\" + appName + "\\SET").c_str(), 0, KEY_READ, &key)) {
+      return false;
+    }
+    RegCloseKey(key);
+    return true;
+  }
+  // A stored value's type and data; type 0 when missing.
+  std::pair<DWORD, std::string> Setting(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, ("software\\zelk\\" + appName + "\\SET").c_str(), 0, KEY_READ, &key)) {
+      return {0, ""};
+    }
+    char data[1024];
+    DWORD type = 0, size = sizeof data;
+    const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? std::make_pair(type, std::string(data, size)) : std::make_pair(DWORD(0), std::string());
+  }
+
+  // Fills the window and runs a pass; returns the result box, answered.
+  ProgramBox RunPass(NomvaneProcess& program, const std::string& dir, const std::string& search,
+                     const char* replace, int modeButton) {
+    program.SetText(IDC_EDIT_DIR, dir);
+    program.SetText(IDC_EDIT_SEARCH, search);
+    if (replace) {
+      program.SetText(IDC_EDIT_REPLACE, replace);
+    } else {
+      program.Click(IDC_CHECK_NOREPLACE);
+      WaitFor([&] { return !program.Enabled(IDC_EDIT_REPLACE); });
+    }
+    program.Click(modeButton);
+    WaitFor([&] { return program.Checked(modeButton); });
+    program.Click(IDOK);
+    ProgramBox box = program.WaitForBox();
+    program.Answer(box);
+    return box;
+  }
+
+  TestDir work;
+  TestDir temp;
+  TestDir folder;
+  std::string appName;
+  std::string exe;
+};
+
+TEST_F(E2ETest, FirstStartShowsAnEmptyWindowAndCreatesTheEmptySection) {
+  auto program = Start();
+  ASSERT_NE(nullptr, program->window());
+  EXPECT_EQ("", program->Text(IDC_EDIT_DIR));
+  EXPECT_TRUE(program->Checked(IDC_RADIO_FIRSTONLY));
+  EXPECT_FALSE(program->Checked(IDC_RADIO_REPLACEALL));
+  EXPECT_EQ(program->item(IDC_EDIT_DIR), program->Focus());
+  EXPECT_TRUE(SettingsKeyExists());
+  EXPECT_EQ(0u, Setting("VERSION").first);
+  EXPECT_TRUE(program->CloseAndWait());
+}
+
+TEST_F(E2ETest, PassInEveryModeRenamesTheFolderOnDisk) {
+  // ASCII and code page 932 names (表 and ソ end in the byte 0x5C), a hidden
+  // file, a dotfile and a subdirectory, which are no targets.
+  const std::vector<std::string> names = {"IMG_0001.jpg", "IMG_IMG.jpg", "notes.txt", "表IMG.jpg", "ソIMG_ソ.txt"};
+  struct Row {
+    const char* name;
+    const char* replace;  // nullptr: the check box, replace with nothing
+    int modeButton;
+    DWORD storedMode;
+    const char* newImgImg;  // what IMG_IMG.jpg became
+    std::vector<std::string> expected;
+  } rows[] = {
+      {"every occurrence", "写真", IDC_RADIO_REPLACEALL, 1, "写真_写真.jpg",
+       {".IMG_dot.jpg", "IMG_dir", "IMG_hidden.jpg", "notes.txt", "ソ写真_ソ.txt", "写真_0001.jpg", "写真_写真.jpg",
+        "表写真.jpg"}},
+      {"first only", "pic", IDC_RADIO_FIRSTONLY, 0, "pic_IMG.jpg",
+       {".IMG_dot.jpg", "IMG_dir", "IMG_hidden.jpg", "notes.txt", "pic_0001.jpg", "pic_IMG.jpg", "ソpic_ソ.txt",
+        "表pic.jpg"}},
+      {"removal", nullptr, IDC_RADIO_REPLACEALL, 1, "_.jpg",
+       {".IMG_dot.jpg", "IMG_dir", "IMG_hidden.jpg", "_.jpg", "_0001.jpg", "notes.txt", "ソ_ソ.txt", "表.jpg"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestDir each;
+    for (const std::string& name : names) MakeFile(each / name, name);
+    MakeFile(each / ".IMG_dot.jpg");
+    MakeFile(each / "IMG_hidden.jpg");
+    MakeHidden(each / "IMG_hidden.jpg");
+    MakeDirectory(each / "IMG_dir");
+
+    auto program = Start();
+    ASSERT_NE(nullptr, program->window());
+    const ProgramBox box = RunPass(*program, each.path(), "IMG", row.replace, row.modeButton);
+    EXPECT_EQ(kResultCaption, box.caption);
+    EXPECT_EQ(ResultText(4, 0), box.text);
+    EXPECT_EQ(MB_ICONINFORMATION, box.icon);
+    EXPECT_EQ(program->window(), box.owner);
+    std::vector<std::string> expected = row.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, ListNames(each.path()));
+    EXPECT_EQ("IMG_IMG.jpg", ReadWholeFile(each / row.newImgImg)) << "contents move with their names";
+    EXPECT_EQ(std::make_pair(DWORD(REG_SZ), std::string("0.02", 5)), Setting("VERSION"));
+    EXPECT_EQ(std::make_pair(DWORD(REG_SZ), each.path() + '\0'), Setting("DIR_PATH"));
+    EXPECT_EQ(std::make_pair(DWORD(REG_DWORD), std::string(reinterpret_cast<const char*>(&row.storedMode), 4)),
+              Setting("MODE"));
+    EXPECT_EQ(0, SendMessageA(program->item(IDC_PROGRESS), PBM_GETPOS, 0, 0)) << "the bar is back at 0";
+    EXPECT_TRUE(program->Enabled(IDOK));
+    EXPECT_TRUE(program->Enabled(IDCANCEL));
+    EXPECT_TRUE(program->CloseAndWait());
+  }
+}
+
+TEST_F(E2ETest, TakenNameCountsAsFailedAndRestartRemembersTheDirectoryAndMode) {
+  MakeFile(folder / "a_IMG.txt", "mine");
+  MakeFile(folder / "a_pic.txt", "taken");
+  MakeFile(folder / "b_IMG.txt");
+  {
+    auto program = Start();
+    const ProgramBox box = RunPass(*program, folder.path(), "IMG", "pic", IDC_RADIO_REPLACEALL);
+    EXPECT_EQ(ResultText(1, 1), box.text);
+    EXPECT_TRUE(program->CloseAndWait());
+  }
+  EXPECT_EQ((std::vector<std::string>{"a_IMG.txt", "a_pic.txt", "b_pic.txt"}), ListNames(folder.path()));
+  EXPECT_EQ("taken", ReadWholeFile(folder / "a_pic.txt"));
+
+  auto again = Start();
+  EXPECT_EQ(folder.path(), again->Text(IDC_EDIT_DIR));
+  EXPECT_TRUE(again->Checked(IDC_RADIO_REPLACEALL));
+  EXPECT_FALSE(again->Checked(IDC_RADIO_FIRSTONLY));
+  EXPECT_EQ(again->item(IDC_EDIT_SEARCH), again->Focus());
+  EXPECT_TRUE(again->CloseAndWait());
+}
+
+TEST_F(E2ETest, CloseRemovesALeftOverJournal) {
+  const std::string journal = temp / "_____tmp_____";
+  MakeFile(journal, folder / "a.txt");
+  auto program = Start();
+  EXPECT_TRUE(program->CloseAndWait());
+  EXPECT_FALSE(Exists(journal));
+}
+
+TEST_F(E2ETest, FileErrorInTheMiddleOfAPassIsReportedAndTheWindowStaysUsable) {
+  MakeFile(folder / "a_IMG.txt");
+  MakeFile(folder / "b_IMG.txt");
+  auto program = Start();
+  FileHold hold(folder / "b_IMG.txt");
+  ASSERT_TRUE(hold.held());
+  const ProgramBox box = RunPass(*program, folder.path(), "IMG", "pic", IDC_RADIO_REPLACEALL);
+  EXPECT_EQ(appName, box.caption);
+  EXPECT_EQ("無題のﾌｧｲﾙ へのｱｸｾｽ中に共有違反が発生しました。", box.text);
+  EXPECT_EQ(MB_ICONERROR, box.icon);
+  EXPECT_EQ(program->window(), box.owner);
+  EXPECT_TRUE(WaitFor([&] { return program->Enabled(IDOK) && program->Enabled(IDCANCEL); }));
+  EXPECT_EQ(0, SendMessageA(program->item(IDC_PROGRESS), PBM_GETPOS, 0, 0));
+  EXPECT_EQ((std::vector<std::string>{"a_pic.txt", "b_IMG.txt"}), ListNames(folder.path()));
+  EXPECT_TRUE(Exists(temp / "_____tmp_____")) << "the journal waits for the next pass or the close";
+  EXPECT_TRUE(program->CloseAndWait());
+  EXPECT_FALSE(Exists(temp / "_____tmp_____"));
+}
+
+}  // namespace

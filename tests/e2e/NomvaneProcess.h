@@ -1,0 +1,72 @@
+// Drives the shipped nomvane.exe from another process, as a user would:
+// finds its window by the caption, types into the fields, clicks buttons,
+// and reads and answers its message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// A message box of the program, as the user sees it.
+struct ProgramBox {
+  HWND hwnd = nullptr;
+  std::string caption;
+  std::string text;
+  int icon = 0;  // MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION; 0 none
+  HWND owner = nullptr;
+};
+
+class NomvaneProcess {
+ public:
+  // Starts `exe` with the temporary directory `tempDir` (TMP and TEMP) and
+  // waits for its main window.
+  NomvaneProcess(const std::string& exe, const std::string& tempDir);
+  ~NomvaneProcess();
+  NomvaneProcess(const NomvaneProcess&) = delete;
+  NomvaneProcess& operator=(const NomvaneProcess&) = delete;
+
+  HWND window() const { return m_window; }
+  HWND item(int id) const { return GetDlgItem(m_window, id); }
+
+  void SetText(int id, const std::string& text) const;
+  std::string Text(int id) const;
+  bool Checked(int id) const;
+  bool Enabled(int id) const;
+  // The control that has the keyboard focus in the program.
+  HWND Focus() const;
+  // Clicks without waiting for what the click starts.
+  void Click(int id) const;
+
+  // Waits for the program's next message box (up to `timeoutMs`); an empty
+  // box when none came.
+  ProgramBox WaitForBox(DWORD timeoutMs = 10000);
+  // Presses the box's OK button and waits until it is gone.
+  void Answer(const ProgramBox& box);
+
+  // Closes the window with its Exit button and waits for the process to end.
+  bool CloseAndWait(DWORD timeoutMs = 10000);
+  bool Running() const;
+  DWORD ProcessId() const { return m_info.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION m_info = {};
+  HWND m_window = nullptr;
+  HWND m_lastBox = nullptr;
+};
+
+// Waits until `condition` holds, checking it again and again, up to
+// `timeoutMs`; true when it held.
+template <class Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    // Give the other process the processor; this is no synchronisation,
+    // the condition is.
+    Sleep(1);
+  }
+  return true;
+}
+
+// The program's main window caption.
+constexpr const char* kMainCaption = "Nomvane Ver 0.02";
