@@ -183,6 +183,19 @@ TEST_F(E2ETest, TakenNameCountsAsFailedAndRestartRemembersTheDirectoryAndMode) {
   EXPECT_TRUE(again->CloseAndWait());
 }
 
+TEST_F(E2ETest, F1ReportsThatHelpCannotStart) {
+  // No help file is shipped, and the help engine is not there to start.
+  auto program = Start();
+  SendNotifyMessageA(program->Focus(), 0x004D /* WM_KEYF1 */, 0, 0);
+  const ProgramBox box = program->WaitForBox();
+  EXPECT_EQ(appName, box.caption);
+  EXPECT_EQ("ﾍﾙﾌﾟの起動に失敗しました。", box.text);
+  EXPECT_EQ(MB_ICONWARNING, box.icon) << "the exclamation icon";
+  EXPECT_EQ(program->window(), box.owner);
+  program->Answer(box);
+  EXPECT_TRUE(program->CloseAndWait()) << "the window stays usable";
+}
+
 TEST_F(E2ETest, CloseRemovesALeftOverJournal) {
   const std::string journal = temp / "_____tmp_____";
   MakeFile(journal, folder / "a.txt");
