@@ -10,25 +10,7 @@ namespace {
 
 constexpr UINT WM_KEYF1 = 0x004D;
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    app.InitApplication();
-    app.SetSettingsKey("zelk");
-    SetTempDirectory(temp.path());
-    catcher.Ignore(&dlg);
-    app.m_pMainWnd = &dlg;
-  }
-  ModalRun Run(std::vector<std::function<void()>> steps) { return RunModal(dlg, std::move(steps)); }
-  HWND Item(int id) const { return GetDlgItem(dlg.m_hWnd, id); }
-  std::string JournalPathText() const { return temp.path() + "\\\\_____tmp_____"; }
-
-  TestApp app;
-  RegistrySandbox registry;
-  TestDir temp;
-  CRenameDlg dlg;
-  DialogCatcher catcher;
-};
+using MainWindowTest = MainWindowFixture;
 
 // What the window opens with. One process for each row, as the program has
 // one main window in its life: a second dialog of the same thread gets its

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Dialog.h"
+#include "FileFind.h"
+#include "RenameDlg.h"
 #include "RenameApp.h"
 #include "TestDir.h"
 
@@ -88,3 +92,60 @@ ModalRun RunModal(CDialog& dialog, std::vector<std::function<void()>> steps, DWO
 // Sends a click to a button of the dialog, as the user's click would arrive.
 void Click(HWND dialog, int id);
 std::string WindowText(HWND window);
+
+// Puts the temporary and the current directory back as they were, so that
+// the next test of the process makes its directories where it should.
+class DirectoriesRestored {
+ public:
+  DirectoriesRestored() : m_tmp(Variable("TMP")), m_temp(Variable("TEMP")), m_current(CurrentDirectory()) {}
+  ~DirectoriesRestored() {
+    ChangeDirectory(m_current);
+    SetEnvironmentVariableA("TMP", m_tmp.c_str());
+    SetEnvironmentVariableA("TEMP", m_temp.c_str());
+  }
+  DirectoriesRestored(const DirectoriesRestored&) = delete;
+  DirectoriesRestored& operator=(const DirectoriesRestored&) = delete;
+
+ private:
+  static std::string Variable(const char* name) {
+    char value[MAX_PATH] = "";
+    GetEnvironmentVariableA(name, value, sizeof value);
+    return value;
+  }
+  std::string m_tmp;
+  std::string m_temp;
+  std::string m_current;
+};
+
+// The main window of a test: the application object, a registry and a
+// temporary directory (so the journal) of the test's own, and a catcher
+// for every box and dialog the window opens.
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.InitApplication();
+    app.SetSettingsKey("zelk");
+    SetTempDirectory(temp.path());
+    catcher.Ignore(&dlg);
+    app.m_pMainWnd = &dlg;
+  }
+  void TearDown() override { CFileFind::SetExtraEntriesForTests({}); }
+
+  ModalRun Run(std::vector<std::function<void()>> steps) { return RunModal(dlg, std::move(steps)); }
+  // Runs `body` as one step inside the open main window, then closes it.
+  void InWindow(const std::function<void()>& body) {
+    const ModalRun run = RunModal(dlg, {[&] {
+      body();
+      dlg.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(IDCANCEL, run.result);
+  }
+  HWND Item(int id) const { return GetDlgItem(dlg.m_hWnd, id); }
+
+  DirectoriesRestored restored;
+  TestApp app;
+  RegistrySandbox registry;
+  TestDir temp;
+  CRenameDlg dlg;
+  DialogCatcher catcher;
+};
