@@ -1,6 +1,8 @@
 # The two commands: `make run` and `make test`. Everything they need is
 # installed by scripts/bootstrap.sh first.
 JOBS ?= $(shell nproc)
+# Wine grows unsteady with many processes starting together: at most 8.
+WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
 .PHONY: run test demo bench bootstrap native windows test-native test-windows clean
 
@@ -19,7 +21,7 @@ test-native: native
 	ctest --preset native -j $(JOBS)
 
 test-windows: windows
-	scripts/with-display.sh ctest --preset windows -j $(JOBS)
+	scripts/with-display.sh ctest --preset windows -j $(WINE_JOBS)
 
 test: test-native test-windows
 
