@@ -40,8 +40,9 @@ std::string CurrentDirectory();
 // process can make current.
 std::string RootDirectory();
 
-// Holds a file open so that it cannot be renamed or removed (Windows: no
-// delete sharing); false where the platform has no such lock.
+// Holds a file so that it cannot be renamed or removed (Windows: open
+// without delete sharing; Linux: the immutable flag); held() is false where
+// the platform does not allow it.
 class FileHold {
  public:
   explicit FileHold(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,20 @@ TEST_F(PassTest, TemporaryDirectoryEqualToCurrentDirectoryTouchesNothing) {
   EXPECT_TRUE(Exists(dir / "IMG_1.jpg"));
 }
 
+TEST_F(PassTest, TemporaryDirectoryThatDoesNotFitStopsThePass) {
+  MakeFiles({"IMG_1.jpg"});
+  SetTempDirectory(temp / std::string(300, 't'));
+  std::vector<CaughtBox> boxes;
+  {
+    BoxCatcher catcher;
+    EXPECT_EQ(0, RunPass("IMG", "pic", 1).renamed);
+    boxes = catcher.boxes();
+  }
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(kJournalCaption, boxes[0].caption);
+  EXPECT_TRUE(Exists(dir / "IMG_1.jpg"));
+}
+
 TEST_F(PassTest, JournalThatCannotBeOpenedStopsThePass) {
   MakeFiles({"IMG_1.jpg"});
   MakeDirectory(journal.str());  // a directory of the journal's name
@@ -179,8 +194,9 @@ TEST_F(PassTest, ListedTemporaryDirectoryKeepsItsJournal) {
 }
 
 TEST_F(PassTest, RefusedRenameRaisesAndKeepsEarlierRenames) {
-  // A file held open without delete sharing cannot be renamed. The listing
-  // comes sorted, so a_IMG.jpg is renamed before b_IMG.jpg is tried.
+  // A held file cannot be renamed. Wine lists names sorted, so a_IMG.jpg
+  // is renamed before b_IMG.jpg is tried; a Linux listing may come in
+  // either order, and what was renamed before the failure is checked.
   MakeFiles({"a_IMG.jpg", "b_IMG.jpg"});
   CRenameJob job;
   job.SetUp(dir.path(), "IMG", "pic", 0, 1);
@@ -190,15 +206,20 @@ TEST_F(PassTest, RefusedRenameRaisesAndKeepsEarlierRenames) {
     job.Run();
     ADD_FAILURE() << "the pass ended normally";
   } catch (const CFileException& e) {
-    EXPECT_EQ(CFileException::sharingViolation, e.m_cause);
-    EXPECT_EQ(32, e.m_lOsError);
+    // Windows: the sharing violation 32; Linux: EPERM, access denied.
+    EXPECT_EQ(kCaseInsensitive ? CFileException::sharingViolation : CFileException::accessDenied, e.m_cause);
+    EXPECT_EQ(kCaseInsensitive ? 32 : EPERM, e.m_lOsError);
     EXPECT_TRUE(e.m_strFileName.IsEmpty());
   }
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
-  EXPECT_EQ(1, renamed);
+  const bool aFirst = Exists(dir / "a_pic.jpg");
+  if (kCaseInsensitive) {
+    EXPECT_TRUE(aFirst) << "a_IMG.jpg comes first in a sorted listing";
+  }
+  EXPECT_EQ(aFirst ? 1 : 0, renamed) << "renamed before the failure, and counted";
   EXPECT_EQ(0, failed);
-  EXPECT_TRUE(Exists(dir / "a_pic.jpg"));
+  EXPECT_EQ(!aFirst, Exists(dir / "a_IMG.jpg"));
   EXPECT_TRUE(Exists(dir / "b_IMG.jpg"));
   EXPECT_FALSE(Exists(dir / "b_pic.jpg"));
   EXPECT_TRUE(Exists(journal.str())) << "the journal stays for the next pass or the close";

@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,8 +88,35 @@ std::string CurrentDirectory() {
 
 std::string RootDirectory() { return "/"; }
 
-FileHold::FileHold(const std::string&) {}
-FileHold::~FileHold() {}
+// The immutable flag: as Windows refuses to rename a file held open
+// without delete sharing, Linux refuses to rename an immutable file.
+// Needs a file system with the flag and the right to set it (root here);
+// elsewhere the hold is simply not held.
+FileHold::FileHold(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags |= FS_IMMUTABLE_FL;
+    if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) {
+      m_handle = new int(fd);
+      return;
+    }
+  }
+  close(fd);
+}
+
+FileHold::~FileHold() {
+  if (!m_handle) return;
+  const int fd = *static_cast<int*>(m_handle);
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  close(fd);
+  delete static_cast<int*>(m_handle);
+}
 
 bool MakeSymlink(const std::string& target, const std::string& link) {
   return symlink(target.c_str(), link.c_str()) == 0;
