@@ -41,6 +41,14 @@ class BusyWindow {
 
 }  // namespace
 
+CString ResultText(int32_t renamed, int32_t failed) {
+  // Field widths count bytes of the code page: each label fills its field.
+  CString text;
+  text.Format("%-27s：%5u\n%-25s：%5u", "置換ファイル数", static_cast<unsigned>(renamed), "置換失敗ファイル数",
+              static_cast<unsigned>(failed));
+  return text;
+}
+
 void CRenameDlg::OnExecute() {
   CRenameJob job;
   CString dir, search, replace;
@@ -92,10 +100,7 @@ void CRenameDlg::OnExecute() {
 
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
-  CString result;
-  result.Format("%-27s：%5u\n%-25s：%5u", "置換ファイル数", static_cast<unsigned>(renamed), "置換失敗ファイル数",
-                static_cast<unsigned>(failed));
-  ::MessageBoxA(m_hWnd, result, "置換結果", MB_OK | MB_ICONINFORMATION);
+  ::MessageBoxA(m_hWnd, ResultText(renamed, failed), "置換結果", MB_OK | MB_ICONINFORMATION);
 }
 
 int CRenameDlg::CountTargetFiles(CString dir) {

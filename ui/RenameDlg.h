@@ -1,6 +1,8 @@
 // The main window: one modal dialog holding the whole user interface.
 #pragma once
 
+#include <cstdint>
+
 #include "Controls.h"
 #include "Dialog.h"
 #include "DirectoryAids.h"
@@ -8,6 +10,10 @@
 // Where the icon is drawn in a minimized window's client area: centred,
 // the division truncating toward zero.
 POINT IconPosition(const RECT& client, int iconWidth, int iconHeight);
+
+// The result box's text: the renamed and the failed count, each in a field
+// of five places after its label.
+CString ResultText(int32_t renamed, int32_t failed);
 
 class CRenameDlg : public CDialog {
  public:

@@ -37,7 +37,9 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM lParam) {
 // background of one colour.
 constexpr int kIconSize = 32;
 
-std::vector<DWORD> ScreenPixels(POINT at) {
+// Draws into a 32 x 32 bitmap of this process and returns its pixels.
+template <class Draw>
+std::vector<DWORD> Pixels(Draw draw) {
   std::vector<DWORD> pixels(kIconSize * kIconSize);
   BITMAPINFO info = {};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -46,7 +48,7 @@ std::vector<DWORD> ScreenPixels(POINT at) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, kIconSize, kIconSize, screen, at.x, at.y, SRCCOPY);
+  draw(memory, screen, static_cast<DWORD*>(bits));
   GdiFlush();
   std::copy_n(static_cast<DWORD*>(bits), pixels.size(), pixels.begin());
   SelectObject(memory, old);
@@ -56,24 +58,17 @@ std::vector<DWORD> ScreenPixels(POINT at) {
   return pixels;
 }
 
+std::vector<DWORD> ScreenPixels(POINT at) {
+  return Pixels([&](HDC memory, HDC screen, DWORD*) {
+    BitBlt(memory, 0, 0, kIconSize, kIconSize, screen, at.x, at.y, SRCCOPY);
+  });
+}
+
 std::vector<DWORD> IconPixels(HICON icon, DWORD background) {
-  std::vector<DWORD> pixels(kIconSize * kIconSize);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  std::fill_n(static_cast<DWORD*>(bits), pixels.size(), background);
-  DrawIconEx(memory, 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-  GdiFlush();
-  std::copy_n(static_cast<DWORD*>(bits), pixels.size(), pixels.begin());
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+  return Pixels([&](HDC memory, HDC, DWORD* bits) {
+    std::fill_n(bits, kIconSize * kIconSize, background);
+    DrawIconEx(memory, 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+  });
 }
 
 // The kind of a box's icon. Icon handles mean nothing in another process,

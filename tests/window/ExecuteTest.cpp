@@ -314,6 +314,16 @@ TEST_F(ExecuteTest, ResultBoxShowsBothCountsInTheirFields) {
   EXPECT_EQ(67u, std::string(rows[0].text).size()) << "14 + 13 + 2 + 5 + 1 + 18 + 7 + 2 + 5 bytes";
 }
 
+TEST(ResultTextTest, CountsOfMoreDigitsWidenTheirField) {
+  // The box itself is shown with small counts above; a pass of 100 000
+  // files would take minutes, so the wider fields are checked on the text.
+  EXPECT_EQ(std::string("置換ファイル数             ：123456\n置換失敗ファイル数       ：    7"),
+            ResultText(123456, 7).str());
+  EXPECT_EQ(std::string("置換ファイル数             ：    0\n置換失敗ファイル数       ：1234567"),
+            ResultText(0, 1234567).str());
+  EXPECT_EQ(67, ResultText(3, 0).GetLength()) << "14 + 13 + 2 + 5, a line feed, 18 + 7 + 2 + 5";
+}
+
 TEST_F(ExecuteTest, CheckedNoReplacementRemovesTheSearchTextWhateverTheFieldHolds) {
   MakeFiles(dir, {"IMG_1.jpg", "IMG_IMG_2.jpg"});
   InWindow([&] {

@@ -4,18 +4,11 @@
 
 #include <algorithm>
 
+#include "BoxIcon.h"
+
 namespace {
 
 std::string SectionPath(const std::string& app) { return "software\\zelk\\" + app + "\\SET"; }
-
-int IconOf(HWND box) {
-  const HICON icon = reinterpret_cast<HICON>(SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0));
-  if (!icon) return 0;
-  if (icon == LoadIconA(nullptr, IDI_ERROR)) return MB_ICONERROR;
-  if (icon == LoadIconA(nullptr, IDI_WARNING)) return MB_ICONWARNING;
-  if (icon == LoadIconA(nullptr, IDI_INFORMATION)) return MB_ICONINFORMATION;
-  return -1;
-}
 
 thread_local DialogCatcher* t_catcher = nullptr;
 
@@ -90,7 +83,7 @@ LRESULT CALLBACK CatcherProc(int code, WPARAM wParam, LPARAM lParam) {
       if (text && GetDlgItem(window, 0x440)) {
         dialog.messageBox = true;
         dialog.text = WindowText(text);
-        dialog.icon = IconOf(window);
+        dialog.icon = MessageBoxIconKind(window);
       }
       catcher->caught.push_back(dialog);
       if (catcher->onOpen) catcher->onOpen(window, dialog);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BoxCatcher.h"
+#include "BoxIcon.h"
 
 namespace {
 
@@ -13,16 +14,6 @@ thread_local std::vector<CaughtBox>* t_boxes = nullptr;
 thread_local HWND t_main = nullptr;
 // A box is activated again whenever another window took the focus meanwhile.
 thread_local std::vector<HWND>* t_seen = nullptr;
-
-int IconOf(HWND box) {
-  const HICON icon = reinterpret_cast<HICON>(SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0));
-  if (!icon) return 0;
-  if (icon == LoadIconA(nullptr, IDI_ERROR)) return MB_ICONERROR;
-  if (icon == LoadIconA(nullptr, IDI_WARNING)) return MB_ICONWARNING;
-  if (icon == LoadIconA(nullptr, IDI_INFORMATION)) return MB_ICONINFORMATION;
-  if (icon == LoadIconA(nullptr, IDI_QUESTION)) return MB_ICONQUESTION;
-  return -1;
-}
 
 std::string TextOf(HWND window) {
   char buffer[4096] = "";
@@ -46,7 +37,7 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
       CaughtBox caught;
       caught.caption = TextOf(box);
       caught.text = TextOf(GetDlgItem(box, 0xFFFF));
-      caught.icon = IconOf(box);
+      caught.icon = MessageBoxIconKind(box);
       caught.owner = GetWindow(box, GW_OWNER);
       caught.ownerIsMain = caught.owner != nullptr && caught.owner == t_main;
       t_boxes->push_back(caught);
