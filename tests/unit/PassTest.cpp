@@ -282,4 +282,16 @@ TEST_F(PassTest, DoubleByteNamesAreRenamedByCharacters) {
   EXPECT_EQ((std::vector<std::string>{"\x83\x41\x42.txt", "\x95\x5C" "B.txt"}), ListNames(dir.path()));
 }
 
+TEST_F(PassTest, LoneLeadByteAtTheEndOfANameIsRenamedSafely) {
+  // Windows cannot even hold such a name (it becomes "?"); Linux can.
+  if (kCaseInsensitive) GTEST_SKIP() << "no such name under Windows";
+  MakeFiles({"A\x83", "AA\x83"});
+  const Counts counts = RunPass("\x83", "B", 1);
+  EXPECT_EQ(2, counts.renamed);
+  EXPECT_EQ((std::vector<std::string>{"AAB", "AB"}), ListNames(dir.path()));
+  const Counts again = RunPass("A", "\x83", 1);
+  EXPECT_EQ(2, again.renamed);
+  EXPECT_EQ((std::vector<std::string>{"\x83" "B", "\x83\x83" "B"}), ListNames(dir.path()));
+}
+
 }  // namespace
