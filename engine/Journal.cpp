@@ -8,9 +8,11 @@ bool JournalPath(CString& path) {
   char buffer[kSystemPathBuffer];
   const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
   if (length == 0 || length >= kSystemPathBuffer) return false;
-  path = CString(buffer, static_cast<int>(length)) + kPathSeparator + kJournalName;
+  path = JournalPathIn(CString(buffer, static_cast<int>(length)));
   return true;
 }
+
+CString JournalPathIn(const CString& tempDir) { return tempDir + kPathSeparator + kJournalName; }
 
 bool JournalContains(const char* journal, const CString& fullPath) {
   CTextFile file;

@@ -13,6 +13,8 @@ constexpr unsigned kSystemPathBuffer = 260;
 // it (ending in a separator), a separator and the name. False when the
 // system reports no temporary directory that fits the path buffer.
 bool JournalPath(CString& path);
+// The journal's path in the temporary directory `tempDir`, as reported.
+CString JournalPathIn(const CString& tempDir);
 
 // True when the journal lists `fullPath` as a whole line. Creates the
 // journal empty when it is missing; one that cannot be opened lists nothing.

@@ -28,7 +28,8 @@ bool PlaceJournal(CString& journal) {
   if (currentLength > 0 && currentLength < kSystemPathBuffer && CString(buffer, static_cast<int>(currentLength)) == temp) {
     return false;
   }
-  return JournalPath(journal);
+  journal = JournalPathIn(temp);
+  return true;
 }
 
 }  // namespace
