@@ -37,12 +37,19 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lPa
   if (message != WM_INITDIALOG) return FALSE;
   CDialog* dialog = reinterpret_cast<CDialog*>(lParam);
   dialog->Attach(hwnd);
+  RECT before;
+  ::GetWindowRect(hwnd, &before);
   BOOL result = TRUE;
   try {
     result = dialog->OnInitDialog();
   } catch (const CFileException& e) {
     if (AfxGetApp()) AfxGetApp()->ProcessWndProcException(e, message);
   }
+  // A dialog that its initialisation did not place opens centred: over its
+  // owner, or on the screen.
+  RECT after;
+  ::GetWindowRect(hwnd, &after);
+  if (::EqualRect(&before, &after)) dialog->CenterWindow(::GetWindow(hwnd, GW_OWNER));
   return result;
 }
 

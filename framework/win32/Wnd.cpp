@@ -49,6 +49,24 @@ void CWnd::GetWindowText(CString& text) const {
   text = CString(buffer.data(), got > 0 ? got : 0);
 }
 
+void CWnd::CenterWindow(HWND over) const {
+  RECT area;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  RECT around = area;
+  if (over && ::IsWindowVisible(over) && !::IsIconic(over)) ::GetWindowRect(over, &around);
+  RECT rect;
+  ::GetWindowRect(m_hWnd, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  int x = (around.left + around.right - width) / 2;
+  int y = (around.top + around.bottom - height) / 2;
+  if (x + width > area.right) x = area.right - width;
+  if (y + height > area.bottom) y = area.bottom - height;
+  if (x < area.left) x = area.left;
+  if (y < area.top) y = area.top;
+  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (DispatchMessageMap(message, wParam, lParam, result)) return result;

@@ -36,6 +36,11 @@ class CWnd : public CCmdTarget {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
   }
 
+  // Centres the window over `over`, or over the work area of the screen
+  // when there is none (or it is hidden or minimized), kept inside the
+  // work area.
+  void CenterWindow(HWND over) const;
+
   // The object bound to a window, or none.
   static CWnd* FromHandlePermanent(HWND hwnd);
 

@@ -109,6 +109,28 @@ TEST_F(MainWindowTest, WindowMenuCommandsOpenTheAboutBoxAndCloseCloses) {
   EXPECT_EQ(IDCANCEL, run.result);
 }
 
+// Whether `inner` stands centred in `outer`, to a pixel.
+::testing::AssertionResult Centred(const RECT& inner, const RECT& outer) {
+  const int dx = (inner.left + inner.right) - (outer.left + outer.right);
+  const int dy = (inner.top + inner.bottom) - (outer.top + outer.bottom);
+  if (dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "off the centre by " << dx / 2 << ", " << dy / 2;
+}
+
+TEST_F(MainWindowTest, OpensCentredOnTheScreenAndTheAboutBoxOverIt) {
+  Run({[&] {
+    RECT area, main;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(dlg.m_hWnd, &main);
+    EXPECT_TRUE(Centred(main, area)) << "the main window on the screen";
+    RECT about = {};
+    catcher.onOpen = [&](HWND box, const CaughtDialog&) { GetWindowRect(box, &about); };
+    SendMessageA(dlg.m_hWnd, WM_COMMAND, ID_HELP_ABOUT, 0);
+    EXPECT_TRUE(Centred(about, main)) << "the About box over the main window";
+    dlg.EndDialog(IDCANCEL);
+  }});
+}
+
 TEST_F(MainWindowTest, CheckBoxSwitchesTheReplacementFieldAndKeepsItsText) {
   Run({[&] {
     SetWindowTextA(Item(IDC_EDIT_REPLACE), "keep");
