@@ -150,37 +150,16 @@ void Save(const std::string& dir, int replaceAll) {
   job.SaveSettings();
 }
 
-// The handles this process holds, from the system's list of all handles:
-// GetProcessHandleCount answers 0 under Wine.
+// The handles this process holds. GetProcessHandleCount answers 0 under
+// Wine, and the system-wide handle list (NtQuerySystemInformation) brings
+// down Wine's server when other processes come and go meanwhile; so every
+// handle value of the process's own table is asked about in turn.
 int OpenHandleCount() {
-  using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-  struct Entry {
-    ULONG process;
-    BYTE type;
-    BYTE flags;
-    USHORT value;
-    void* object;
-    ULONG access;
-  };
-  struct List {
-    ULONG count;
-    Entry entries[1];
-  };
-  const auto query = reinterpret_cast<Query>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  const ULONG kSystemHandleInformation = 16;
-  const LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-  std::vector<ULONG> buffer(1 << 16);
-  LONG status = 0;
-  ULONG needed = 0;
-  while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size() * sizeof(ULONG)),
-                         &needed)) == kInfoLengthMismatch) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (status != 0) return -1;
-  const List* list = reinterpret_cast<const List*>(buffer.data());
   int count = 0;
-  for (ULONG i = 0; i < list->count; ++i) count += list->entries[i].process == GetCurrentProcessId();
+  DWORD flags = 0;
+  for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+    count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
+  }
   return count;
 }
 
