@@ -1,7 +1,8 @@
 # The two commands: `make run` and `make test`. Everything they need is
 # installed by scripts/bootstrap.sh first.
 JOBS ?= $(shell nproc)
-# Wine grows unsteady with many processes starting together: at most 8.
+# Wine processes at once for the Windows tests: at most 8, as most of
+# them wait on Wine's one server anyway.
 WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
 .PHONY: run test demo bench bootstrap native windows test-native test-windows clean

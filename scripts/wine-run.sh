@@ -9,11 +9,13 @@ nomvane_wine_prefix
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 
-# Wine itself now and then hangs or crashes while many processes start
-# together (measured here: about one run in ten of the whole suite at 15
-# jobs). A program of ours finishes in seconds, so a run that outlives the
-# limit, or a Wine that dies of a signal, is run once more, and said so. A
-# fault of the program itself fails the second run the same way.
+# When Wine's server falls over (seen here once, from a test that asked for
+# the system-wide handle list), every program connected to it dies at once
+# or hangs. A program of ours finishes in seconds, so a run that outlives
+# the limit, or a Wine that dies of a signal, is run once more, and said
+# so; a fault of the program itself fails the second run the same way. A
+# run that ends quietly without its test having passed is caught by the
+# tests' pass pattern (tests/CMakeLists.txt).
 limit=${NOMVANE_WINE_TIMEOUT:-50}
 run() { timeout -k 5 "$limit" wine "$@" >"$out" 2>"$err" </dev/null; }
 run "$@"
