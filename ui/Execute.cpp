@@ -50,6 +50,14 @@ CString ResultText(int32_t renamed, int32_t failed) {
 }
 
 void CRenameDlg::OnExecute() {
+  // An Execute command that reaches the window while a pass runs (the pass
+  // dispatches waiting messages) would start a pass inside the pass, which
+  // removes the running pass's journal: the disabled button's refusal holds
+  // for every way the command can come.
+  if (PassRunning()) {
+    ::MessageBeep(MB_ICONWARNING);
+    return;
+  }
   CRenameJob job;
   CString dir, search, replace;
 

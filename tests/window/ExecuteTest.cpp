@@ -324,6 +324,27 @@ TEST(ResultTextTest, CountsOfMoreDigitsWidenTheirField) {
   EXPECT_EQ(67, ResultText(3, 0).GetLength()) << "14 + 13 + 2 + 5, a line feed, 18 + 7 + 2 + 5";
 }
 
+TEST_F(ExecuteTest, CommandThatArrivesDuringAPassStartsNoSecondPass) {
+  // The pass dispatches waiting messages; an Execute command among them
+  // (the disabled button cannot send it, another program can) must not
+  // start a pass inside the pass, which would remove the running pass's
+  // journal and rename its files again.
+  MakeFiles(dir, {"a1.txt", "a2.txt", "a3.txt"});
+  InWindow([&] {
+    Fill(dir.path(), "a", "aa");
+    PostMessageA(dlg.m_hWnd, WM_COMMAND, IDOK, 0);
+    Execute();
+    ASSERT_EQ(1u, catcher.caught.size());
+    EXPECT_EQ(kResultCaption, catcher.caught[0].caption);
+    EXPECT_EQ("置換ファイル数             ：    3\n置換失敗ファイル数       ：    0", catcher.caught[0].text);
+    // The command posted before the click has been handled by now.
+    MSG waiting;
+    EXPECT_FALSE(PeekMessageA(&waiting, dlg.m_hWnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+  });
+  const std::vector<std::string> expected = {"aa1.txt", "aa2.txt", "aa3.txt"};
+  EXPECT_EQ(expected, ListNames(dir.path()));
+}
+
 TEST_F(ExecuteTest, CheckedNoReplacementRemovesTheSearchTextWhateverTheFieldHolds) {
   MakeFiles(dir, {"IMG_1.jpg", "IMG_IMG_2.jpg"});
   InWindow([&] {
