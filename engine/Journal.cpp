@@ -1,5 +1,8 @@
 #include "Journal.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "Platform.h"
 #include "System.h"
 #include "TextFile.h"
@@ -27,4 +30,67 @@ bool JournalContains(const char* journal, const CString& fullPath) {
 void JournalAppend(const char* journal, const CString& fullPath) {
   CTextFile file;
   if (file.OpenForAppend(journal)) file.WriteLine(fullPath);
+}
+
+bool CJournal::Contains(const CString& fullPath) {
+  CFileState now;
+  if (!m_valid || !CFile::GetState(m_path, now) || now != m_state) Reload();
+  return m_lines.count(fullPath.str()) != 0;
+}
+
+void CJournal::Reload() {
+  m_lines.clear();
+  m_valid = false;
+  CTextFile file;
+  // Opening creates a missing journal, as every lookup does.
+  if (!file.OpenForReading(m_path)) return;
+  CFileState before, after;
+  if (!file.GetState(before)) return;
+  CString line;
+  while (file.ReadLine(line)) m_lines.insert(line.str());
+  // Lines read while something else wrote belong to no one state.
+  if (!file.GetState(after) || after != before) return;
+  file.Close();
+  m_state = before;
+  m_appendsReadBack = AppendsReadBack();
+  m_valid = true;
+}
+
+bool CJournal::AppendsReadBack() const {
+  std::FILE* raw = std::fopen(m_path, "rb");
+  if (!raw) return false;
+  bool clean = true;
+  int last = '\n';
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, raw)) > 0) {
+    if (kPathSeparator == '\\' && std::memchr(chunk, 0x1A, got)) clean = false;
+    last = static_cast<unsigned char>(chunk[got - 1]);
+  }
+  CFileState state;
+  const bool same = StreamState(raw, state) && state == m_state;
+  std::fclose(raw);
+  return clean && same && last == '\n';
+}
+
+void CJournal::Append(const CString& fullPath) {
+  CTextFile file;
+  if (!file.OpenForAppend(m_path)) return;
+  CFileState before, after;
+  const bool known = m_valid && m_appendsReadBack && file.GetState(before) && before == m_state;
+  const bool written = file.WriteLine(fullPath);
+  // The line reads back as one line of its own only when it holds no line
+  // end and lands where a line begins; otherwise the next lookup reads the
+  // file anew.
+  // The size tells that nothing else wrote in between: the line and its
+  // line end (CR LF in the Windows text mode) and nothing more.
+  const uint64_t lineEnd = kPathSeparator == '\\' ? 2 : 1;
+  if (known && written && std::strpbrk(fullPath, "\r\n") == nullptr && file.GetState(after) &&
+      after.volume == before.volume && after.index == before.index &&
+      after.size == before.size + static_cast<uint64_t>(fullPath.GetLength()) + lineEnd) {
+    m_lines.insert(fullPath.str());
+    m_state = after;
+  } else {
+    m_valid = false;
+  }
 }

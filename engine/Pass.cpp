@@ -3,6 +3,8 @@
 #include "File.h"
 #include "FileFind.h"
 #include "Journal.h"
+#include "PassMedium.h"
+#include "PassObserver.h"
 #include "Platform.h"
 #include "RenameJob.h"
 #include "System.h"
@@ -34,21 +36,20 @@ bool PlaceJournal(CString& journal) {
 
 }  // namespace
 
+void CWindowStepRelay::OnExamined() { SendToMainWindowControl(kProgressControlId, UM_PROGRESS_STEP); }
+
 void CRenameJob::Run() {
+  CDiskMedium disk;
+  CWindowStepRelay relay;
+  RunOver(disk, relay);
+}
+
+void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
   CString journal;
-  if (!PlaceJournal(journal)) {
+  if (!PlaceJournal(journal) || !medium.StartJournal(journal)) {
     ShowOwnerlessErrorBox(kJournalErrorText, kJournalErrorCaption);
     return;
   }
-  {
-    CTextFile probe;
-    if (!probe.OpenForReading(journal)) {
-      ShowOwnerlessErrorBox(kJournalErrorText, kJournalErrorCaption);
-      return;
-    }
-  }
-  // A journal left by an interrupted pass protects nothing in this one.
-  CFile::Remove(journal);
 
   CFileFind find;
   if (!find.FindFile(m_strDir + kPathSeparator + "*.*")) return;
@@ -59,29 +60,31 @@ void CRenameJob::Run() {
     if (!IsTargetFile(find)) continue;
     const CString name = find.GetFileName();
     const CString oldPath = m_strDir + kPathSeparator + name;
-    if (JournalContains(journal, oldPath)) continue;
+    if (medium.JournalContains(oldPath)) continue;
     // When the listed directory is the temporary directory, the journal is
     // listed too; it is the pass's own and never renamed.
     if (name == kJournalName && CFile::IsSameFile(oldPath, journal)) continue;
 
-    SendToMainWindowControl(kProgressControlId, UM_PROGRESS_STEP);
+    observer.OnExamined();
     PumpOneMessage();
 
     CString newName;
     if (!SubstituteName(name, newName)) continue;
     const CString newPath = m_strDir + kPathSeparator + newName;
-    if (ProbeTarget(newPath) != 0) {
+    const int probe = medium.ProbeTarget(newPath);
+    if (probe != 0) {
       ++m_nFailed;
+      observer.OnFailed(oldPath, newPath, probe);
       continue;
     }
-    CFile::Rename(oldPath, newPath);
+    observer.OnRenaming(oldPath, newPath);
+    medium.Rename(oldPath, newPath);
     ++m_nRenamed;
-    JournalAppend(journal, newPath);
+    observer.OnRenamed(oldPath, newPath);
+    medium.JournalAppend(newPath);
   }
   find.Close();
-  // Something else may have removed the journal, or no lookup created it
-  // again; a finished pass is not a failure for that.
-  if (CFile::GetStatus(journal)) CFile::Remove(journal);
+  medium.FinishJournal();
 }
 
 int CRenameJob::ProbeTarget(CString path) {
@@ -95,3 +98,39 @@ int CRenameJob::ProbeTarget(CString path) {
 }
 
 void CRenameJob::PumpOneMessage() { PumpOneWindowMessage(); }
+
+bool CDiskMedium::StartJournal(const CString& journal) {
+  {
+    CTextFile probe;
+    if (!probe.OpenForReading(journal)) return false;
+  }
+  // A journal left by an interrupted pass protects nothing in this one.
+  CFile::Remove(journal);
+  m_journal = std::make_unique<CJournal>(journal);
+  return true;
+}
+
+bool CDiskMedium::JournalContains(const CString& fullPath) { return m_journal->Contains(fullPath); }
+
+void CDiskMedium::JournalAppend(const CString& fullPath) { m_journal->Append(fullPath); }
+
+void CDiskMedium::FinishJournal() {
+  // Something else may have removed the journal, or no lookup created it
+  // again; a finished pass is not a failure for that.
+  const CString journal = m_journal->Path();
+  if (CFile::GetStatus(journal)) CFile::Remove(journal);
+}
+
+int CDiskMedium::ProbeTarget(const CString& path) {
+  // The creation fails on any entry under the path, so the lookup that would
+  // come first only tells a taken name (-1) from an uncreatable one (-2),
+  // and is made only then: both count the file as failed.
+  {
+    CFile probe;
+    if (!probe.CreateNew(path)) return CFile::GetStatus(path) ? -1 : -2;
+  }
+  CFile::Remove(path);
+  return 0;
+}
+
+void CDiskMedium::Rename(const CString& oldPath, const CString& newPath) { CFile::Rename(oldPath, newPath); }

@@ -6,6 +6,9 @@
 
 #include "CString.h"
 
+class CPassMedium;
+class CPassObserver;
+
 // The private message that the pass sends to the main window's progress bar
 // once for every file it examines anew.
 constexpr unsigned UM_PROGRESS_STEP = 0xFFFA;
@@ -24,8 +27,11 @@ class CRenameJob {
   void LoadSettings(CString& dir, int& mode);
   void SaveSettings();
 
-  // The directory pass.
+  // The directory pass, on the disk, with the window's progress relay.
   void Run();
+  // The same pass with its disk work through `medium` (the disk, or a dry
+  // run's simulation) and its events told to `observer`.
+  void RunOver(CPassMedium& medium, CPassObserver& observer);
 
   // One substitution step: replaces the first occurrence of the search text
   // at or after the start position. With `bContinue` 0 it starts at the

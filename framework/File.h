@@ -3,6 +3,21 @@
 
 #include <cstdint>
 
+// What tells one state of a file from another: which file it is on its
+// volume, its size and its last write. Two reads of the same path that give
+// equal states saw the same file, unchanged as far as the system tells.
+struct CFileState {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  uint64_t size = 0;
+  uint64_t modified = 0;
+
+  friend bool operator==(const CFileState& a, const CFileState& b) {
+    return a.volume == b.volume && a.index == b.index && a.size == b.size && a.modified == b.modified;
+  }
+  friend bool operator!=(const CFileState& a, const CFileState& b) { return !(a == b); }
+};
+
 class CFile {
  public:
   CFile() = default;
@@ -26,6 +41,10 @@ class CFile {
 
   // True when both paths name the same existing file.
   static bool IsSameFile(const char* a, const char* b);
+
+  // The state of the entry under the path itself (a symbolic link is not
+  // followed); false when there is none or it cannot be asked.
+  static bool GetState(const char* path, CFileState& state);
 
  private:
   intptr_t m_handle = -1;

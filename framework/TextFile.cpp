@@ -13,6 +13,8 @@ bool CTextFile::OpenForAppend(const char* path) {
   return m_stream != nullptr;
 }
 
+bool CTextFile::GetState(CFileState& state) const { return m_stream && StreamState(m_stream, state); }
+
 void CTextFile::Close() {
   if (m_stream) std::fclose(m_stream);
   m_stream = nullptr;

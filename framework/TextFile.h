@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "CString.h"
+#include "File.h"
 
 class CTextFile {
  public:
@@ -28,6 +29,9 @@ class CTextFile {
   // Writes the text and a line end, and flushes.
   bool WriteLine(const char* text);
 
+  // The state of the open file (see CFileState); false when not open.
+  bool GetState(CFileState& state) const;
+
   // Takes over an open stream; for backends and tests.
   void Attach(std::FILE* stream) { Close(); m_stream = stream; }
 
@@ -37,3 +41,5 @@ class CTextFile {
 
 // The platform's opening of a text stream; creates when missing.
 std::FILE* OpenTextStream(const char* path, bool append);
+// The platform's state of an open stream's file.
+bool StreamState(std::FILE* stream, CFileState& state);

@@ -24,12 +24,27 @@ bool HasWildcard(const char* text) { return std::strpbrk(text, "*?") != nullptr;
 // Attributes as Windows would report them: dotfiles are hidden (as Wine
 // shows them), and only a real directory is a directory (a symbolic link
 // is not).
-uint32_t AttributesOf(const std::string& path, const char* name) {
+uint32_t AttributesOf(const std::string& directory, const char* name, unsigned char type = DT_UNKNOWN) {
   uint32_t attributes = 0;
   if (name[0] == '.') attributes |= kAttributeHidden;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) attributes |= kAttributeDirectory;
+  if (type == DT_UNKNOWN) {
+    struct stat st;
+    if (lstat((directory + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) attributes |= kAttributeDirectory;
+  } else if (type == DT_DIR) {
+    attributes |= kAttributeDirectory;
+  }
   return attributes;
+}
+
+// Names that Linux allows and Windows does not, refused as no file can have
+// them, as Windows refuses them: wildcards in the last part (the lookup
+// would take them as a pattern), and a line end anywhere, which would split
+// the path's line in the journal so that the journal could no longer
+// protect the file.
+bool IsCreatableOnEveryPlatform(const char* path) {
+  if (std::strpbrk(path, "\r\n")) return false;
+  const char* slash = std::strrchr(path, '/');
+  return !HasWildcard(slash ? slash + 1 : path);
 }
 
 // A pattern is a directory and a last part that may hold wildcards; "*.*"
@@ -49,7 +64,8 @@ class PosixFindSource : public FindSource {
     while (struct dirent* d = readdir(m_dir)) {
       if (!NameMatches(m_pattern, d->d_name)) continue;
       entry.name = d->d_name;
-      entry.attributes = AttributesOf(m_directory + d->d_name, d->d_name);
+      // The entry's type from the listing spares a lookup per entry.
+      entry.attributes = AttributesOf(m_directory, d->d_name, d->d_type);
       return true;
     }
     return false;
@@ -77,7 +93,7 @@ std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry&
       bool Next(FindEntry&) override { return false; }
     };
     first.name = last.c_str();
-    first.attributes = AttributesOf(text, last.c_str());
+    first.attributes = AttributesOf(directory, last.c_str());
     return std::make_unique<Single>();
   }
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
@@ -89,6 +105,10 @@ std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry&
 
 bool CFile::CreateNew(const char* path) {
   Close();
+  if (!IsCreatableOnEveryPlatform(path)) {
+    errno = EINVAL;
+    return false;
+  }
   const int fd = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
   m_handle = fd;

@@ -4,16 +4,46 @@
 
 #include "TextFile.h"
 
+namespace {
+
+CFileState StateOf(const struct stat& st) {
+  CFileState state;
+  state.volume = static_cast<uint64_t>(st.st_dev);
+  state.index = static_cast<uint64_t>(st.st_ino);
+  state.size = static_cast<uint64_t>(st.st_size);
+  state.modified = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  return state;
+}
+
+}  // namespace
+
 std::FILE* OpenTextStream(const char* path, bool append) {
-  const int flags = (append ? O_WRONLY | O_APPEND : O_RDONLY) | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  // Opened without blocking, so that a FIFO planted under the path in a
+  // shared directory cannot hold the open; refused below as no regular file.
+  const int flags = (append ? O_WRONLY | O_APPEND : O_RDONLY) | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   const int fd = open(path, flags, 0600);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return nullptr;
   }
   std::FILE* stream = fdopen(fd, append ? "a" : "r");
   if (!stream) close(fd);
   return stream;
+}
+
+bool StreamState(std::FILE* stream, CFileState& state) {
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0) return false;
+  state = StateOf(st);
+  return true;
+}
+
+bool CFile::GetState(const char* path, CFileState& state) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return false;
+  state = StateOf(st);
+  return true;
 }
