@@ -29,6 +29,12 @@ bool Exists(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 // The names in a directory, without "." and "..", sorted bytewise.
 std::vector<std::string> ListNames(const std::string& dir);
+// Replaces the file under `path` by a new one (another identity) holding
+// `content`: written beside it, then renamed over it, as editors save.
+void ReplaceWithNewFile(const std::string& path, const std::string& content);
+// Moves the file's last-write time by `seconds`: an in-place edit that a
+// later tick of the clock would stamp.
+void ShiftModifiedTime(const std::string& path, int seconds);
 // Marks a file hidden (Windows attribute; POSIX names are hidden by a dot).
 void MakeHidden(const std::string& path);
 

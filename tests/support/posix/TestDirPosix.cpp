@@ -48,6 +48,20 @@ void MakeDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0) throw std::runtime_error("cannot create directory " + path);
 }
 
+void ReplaceWithNewFile(const std::string& path, const std::string& content) {
+  const std::string beside = path + ".new";
+  MakeFile(beside, content);
+  if (rename(beside.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot replace " + path);
+}
+
+void ShiftModifiedTime(const std::string& path, int seconds) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec += seconds;
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("cannot touch " + path);
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;

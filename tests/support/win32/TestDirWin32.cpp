@@ -44,6 +44,30 @@ void MakeFile(const std::string& path, const std::string& content) {
   CloseHandle(h);
 }
 
+void ReplaceWithNewFile(const std::string& path, const std::string& content) {
+  const std::string beside = path + ".new";
+  MakeFile(beside, content);
+  if (!MoveFileExA(beside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    throw std::runtime_error("cannot replace " + path);
+  }
+}
+
+void ShiftModifiedTime(const std::string& path, int seconds) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  FILETIME written;
+  GetFileTime(h, nullptr, nullptr, &written);
+  ULARGE_INTEGER t;
+  t.LowPart = written.dwLowDateTime;
+  t.HighPart = written.dwHighDateTime;
+  t.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ULL;
+  written.dwLowDateTime = t.LowPart;
+  written.dwHighDateTime = t.HighPart;
+  SetFileTime(h, nullptr, nullptr, &written);
+  CloseHandle(h);
+}
+
 void MakeDirectory(const std::string& path) {
   if (!CreateDirectoryA(path.c_str(), nullptr)) throw std::runtime_error("cannot create directory " + path);
 }

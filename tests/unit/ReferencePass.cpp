@@ -1,0 +1,72 @@
+#include "ReferencePass.h"
+
+#include "File.h"
+#include "FileFind.h"
+#include "Journal.h"
+#include "Platform.h"
+#include "System.h"
+#include "TargetFile.h"
+#include "TextFile.h"
+
+namespace {
+
+void ShowJournalError() {
+  ShowOwnerlessErrorBox(
+      "環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
+      "このツールはTMPファイルを上記のディレクトリに作成するため、作成できるようにパーミッションを変更するなど行ってください。",
+      "ファイル作成エラー");
+}
+
+}  // namespace
+
+void RunReferencePass(CRenameJob& job, CPassObserver& observer) {
+  // 1. The temporary directory, which must not be the current directory.
+  char buffer[kSystemPathBuffer];
+  const unsigned tempLength = QueryTempPath(buffer, kSystemPathBuffer);
+  if (tempLength == 0 || tempLength >= kSystemPathBuffer) return ShowJournalError();
+  const CString temp(buffer, static_cast<int>(tempLength));
+  const unsigned currentLength = QueryCurrentDirectory(buffer, kSystemPathBuffer);
+  if (currentLength > 0 && currentLength < kSystemPathBuffer && CString(buffer, static_cast<int>(currentLength)) == temp) {
+    return ShowJournalError();
+  }
+  const CString journal = JournalPathIn(temp);
+  // 2. The journal opened for reading, created when missing.
+  {
+    CTextFile file;
+    if (!file.OpenForReading(journal)) return ShowJournalError();
+  }
+  // 3. Closed and removed.
+  CFile::Remove(journal);
+  // 4. The listing.
+  CFileFind find;
+  if (!find.FindFile(job.m_strDir + kPathSeparator + "*.*")) return;
+  // 5. Every entry.
+  bool more = true;
+  while (more) {
+    more = find.FindNext();
+    if (!IsTargetFile(find)) continue;
+    const CString name = find.GetFileName();
+    const CString oldPath = job.m_strDir + kPathSeparator + name;
+    if (JournalContains(journal, oldPath)) continue;
+    if (name == kJournalName && CFile::IsSameFile(oldPath, journal)) continue;
+    observer.OnExamined();
+    job.PumpOneMessage();
+    CString newName;
+    if (!job.SubstituteName(name, newName)) continue;
+    const CString newPath = job.m_strDir + kPathSeparator + newName;
+    const int probe = job.ProbeTarget(newPath);
+    if (probe != 0) {
+      ++job.m_nFailed;
+      observer.OnFailed(oldPath, newPath, probe);
+      continue;
+    }
+    observer.OnRenaming(oldPath, newPath);
+    CFile::Rename(oldPath, newPath);
+    ++job.m_nRenamed;
+    observer.OnRenamed(oldPath, newPath);
+    JournalAppend(journal, newPath);
+  }
+  // 6. The listing closed and the journal removed.
+  find.Close();
+  if (CFile::GetStatus(journal)) CFile::Remove(journal);
+}
