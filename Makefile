@@ -4,8 +4,10 @@ JOBS ?= $(shell nproc)
 # Wine processes at once for the Windows tests: at most 8, as most of
 # them wait on Wine's one server anyway.
 WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+# What the demo runs: the program and the driver that works its window.
+DEMO_TARGETS = nomvane nv_demo_driver
 
-.PHONY: run test demo bench bootstrap native windows test-native test-windows clean
+.PHONY: run test demo docs bench bootstrap native windows windows-config test-native test-windows clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -14,8 +16,10 @@ native: bootstrap
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j $(JOBS)
 
-windows: bootstrap
+windows-config: bootstrap
 	cmake --preset windows >/dev/null
+
+windows: windows-config
 	cmake --build --preset windows -j $(JOBS)
 
 test-native: native
@@ -26,11 +30,21 @@ test-windows: windows
 
 test: test-native test-windows
 
-run: windows
+# Builds only what it starts: the program, and without a display (where
+# scripts/run.sh runs the demo instead) the demo's driver too.
+run: windows-config
+	cmake --build --preset windows -j $(JOBS) --target nomvane $(if $(DISPLAY),,nv_demo_driver)
 	@scripts/run.sh
 
-demo: windows
+# The demo's screenshots go to build/demo/; only `make docs` refreshes
+# the pictures in docs/.
+demo: windows-config
+	cmake --build --preset windows -j $(JOBS) --target $(DEMO_TARGETS)
 	@scripts/demo.sh
+
+docs: windows-config
+	cmake --build --preset windows -j $(JOBS) --target $(DEMO_TARGETS)
+	@scripts/demo.sh --docs
 
 # Speed of the pass (native release build).
 bench: bootstrap
