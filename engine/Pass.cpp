@@ -124,10 +124,13 @@ void CDiskMedium::FinishJournal() {
 int CDiskMedium::ProbeTarget(const CString& path) {
   // The creation fails on any entry under the path, so the lookup that would
   // come first only tells a taken name (-1) from an uncreatable one (-2),
-  // and is made only then: both count the file as failed.
+  // and is made only then: both count the file as failed. A reserved device
+  // name opens the device instead of creating a file: the lookup decides
+  // there too, as it would have before the creation (Wine finds the device).
   {
     CFile probe;
     if (!probe.CreateNew(path)) return CFile::GetStatus(path) ? -1 : -2;
+    if (!probe.IsDiskFile() && CFile::GetStatus(path)) return -1;
   }
   CFile::Remove(path);
   return 0;

@@ -29,6 +29,9 @@ class CFile {
   // replaces an existing entry: fails when anything is there.
   bool CreateNew(const char* path);
   void Close();
+  // Whether what is open is a file on a disk. Windows opens a reserved
+  // device name (NUL, CON, COM1, also with an extension) as the device.
+  bool IsDiskFile() const;
 
   // True when a first-find of the path yields an entry, file or directory.
   // Wildcards in the path match as patterns.

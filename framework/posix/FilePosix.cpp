@@ -115,6 +115,9 @@ bool CFile::CreateNew(const char* path) {
   return true;
 }
 
+// A creation with O_EXCL makes a new regular file or nothing.
+bool CFile::IsDiskFile() const { return m_handle != -1; }
+
 void CFile::Close() {
   if (m_handle != -1) close(static_cast<int>(m_handle));
   m_handle = -1;

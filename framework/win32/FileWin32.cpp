@@ -41,6 +41,10 @@ bool CFile::CreateNew(const char* path) {
   return true;
 }
 
+bool CFile::IsDiskFile() const {
+  return m_handle != -1 && GetFileType(reinterpret_cast<HANDLE>(m_handle)) == FILE_TYPE_DISK;
+}
+
 void CFile::Close() {
   if (m_handle != -1) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
   m_handle = -1;

@@ -65,6 +65,9 @@ Scenario MakeScenario(unsigned seed) {
     s.replace = "";
   } else if (kind == 1) {
     s.replace = "*";
+  } else if (kind == 3) {
+    // Device names, which Windows opens as devices rather than files.
+    s.replace = chance(50) ? "NUL" : "con";
   } else if (kind == 2) {
     s.replace = std::string("sub") + kPathSeparator;
     if (chance(50)) s.directories.push_back("sub");
