@@ -18,6 +18,11 @@ const char kJournalErrorText[] =
     "環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
     "このツールはTMPファイルを上記のディレクトリに作成するため、作成できるようにパーミッションを変更するなど行ってください。";
 
+const char kBusyCaption[] = "多重実行エラー";
+const char kBusyText[] =
+    "別のNomvaneが同じ作業ファイルで置換を実行中です。\n"
+    "その置換が終わってから、もう一度実行してください。";
+
 // Step 1 of the pass: where the journal goes. The journal's directory must
 // not be the process's current directory, compared as the system reports
 // both texts.
@@ -46,8 +51,13 @@ void CRenameJob::Run() {
 
 void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
   CString journal;
-  if (!PlaceJournal(journal) || !medium.StartJournal(journal)) {
+  const CPassMedium::Start start = PlaceJournal(journal) ? medium.StartJournal(journal) : CPassMedium::Start::unplaceable;
+  if (start == CPassMedium::Start::unplaceable) {
     ShowOwnerlessErrorBox(kJournalErrorText, kJournalErrorCaption);
+    return;
+  }
+  if (start == CPassMedium::Start::busy) {
+    ShowMainWindowWarningBox(kBusyText, kBusyCaption);
     return;
   }
 
@@ -99,15 +109,16 @@ int CRenameJob::ProbeTarget(CString path) {
 
 void CRenameJob::PumpOneMessage() { PumpOneWindowMessage(); }
 
-bool CDiskMedium::StartJournal(const CString& journal) {
+CPassMedium::Start CDiskMedium::StartJournal(const CString& journal) {
+  if (!m_lock.TryAcquire(journal)) return Start::busy;
   {
     CTextFile probe;
-    if (!probe.OpenForReading(journal)) return false;
+    if (!probe.OpenForReading(journal)) return Start::unplaceable;
   }
   // A journal left by an interrupted pass protects nothing in this one.
   CFile::Remove(journal);
   m_journal = std::make_unique<CJournal>(journal);
-  return true;
+  return Start::started;
 }
 
 bool CDiskMedium::JournalContains(const CString& fullPath) { return m_journal->Contains(fullPath); }

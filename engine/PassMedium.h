@@ -8,15 +8,21 @@
 
 #include "CString.h"
 #include "Journal.h"
+#include "PassLock.h"
 
 class CPassMedium {
  public:
   virtual ~CPassMedium() = default;
 
+  enum class Start {
+    started,      // the journal is the pass's own now
+    unplaceable,  // it cannot be opened: the journal error box
+    busy,         // another running copy's pass holds it: refused
+  };
   // The pass's start with the journal's path: the journal can be opened
-  // (created empty when missing) and an old one is removed. False shows the
-  // journal error box. A removal that fails raises CFileException.
-  virtual bool StartJournal(const CString& journal) = 0;
+  // (created empty when missing) and an old one is removed. A removal that
+  // fails raises CFileException.
+  virtual Start StartJournal(const CString& journal) = 0;
   // Whether the journal lists `fullPath` now, as reading it from its start
   // would answer.
   virtual bool JournalContains(const CString& fullPath) = 0;
@@ -33,10 +39,11 @@ class CPassMedium {
 
 // The disk itself, at the file system's speed: the journal's lines are held
 // in an index that is checked against the file before every lookup, and the
-// probe makes the new name's lookup only when the creation fails.
+// probe makes the new name's lookup only when the creation fails. The pass
+// lock is held from the start until the medium goes.
 class CDiskMedium : public CPassMedium {
  public:
-  bool StartJournal(const CString& journal) override;
+  Start StartJournal(const CString& journal) override;
   bool JournalContains(const CString& fullPath) override;
   void JournalAppend(const CString& fullPath) override;
   void FinishJournal() override;
@@ -44,5 +51,6 @@ class CDiskMedium : public CPassMedium {
   void Rename(const CString& oldPath, const CString& newPath) override;
 
  private:
+  CPassLock m_lock;
   std::unique_ptr<CJournal> m_journal;
 };

@@ -19,3 +19,8 @@ void PumpOneWindowMessage();
 
 // An error box with no owner and one OK button (standard error on POSIX).
 void ShowOwnerlessErrorBox(const char* text, const char* caption);
+
+// A warning box of the window's own kind: modal to the application's main
+// window (ownerless when there is none), one OK button (standard error on
+// POSIX).
+void ShowMainWindowWarningBox(const char* text, const char* caption);

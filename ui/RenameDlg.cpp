@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "File.h"
 #include "Journal.h"
+#include "PassLock.h"
 #include "RenameJob.h"
 #include "ResourceString.h"
 #include "resource.h"
@@ -122,8 +123,10 @@ void CRenameDlg::OnCancel() {
     return;
   }
   // A journal left behind by an interrupted pass goes with the window. When
-  // it cannot be removed, the file exception keeps the window open.
+  // it cannot be removed, the file exception keeps the window open. The
+  // journal of another copy's running pass stays: that copy holds the lock.
   CString journal;
-  if (JournalPath(journal) && CFile::GetStatus(journal)) CFile::Remove(journal);
+  CPassLock lock;
+  if (JournalPath(journal) && lock.TryAcquire(journal) && CFile::GetStatus(journal)) CFile::Remove(journal);
   CDialog::OnCancel();
 }

@@ -37,3 +37,5 @@ void PumpOneWindowMessage() {}
 void ShowOwnerlessErrorBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
 }
+
+void ShowMainWindowWarningBox(const char* text, const char* caption) { ShowOwnerlessErrorBox(text, caption); }

@@ -23,3 +23,7 @@ void PumpOneWindowMessage() {
 void ShowOwnerlessErrorBox(const char* text, const char* caption) {
   MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
 }
+
+void ShowMainWindowWarningBox(const char* text, const char* caption) {
+  MessageBoxA(AfxGetMainWndHandle(), text, caption, MB_OK | MB_ICONWARNING);
+}

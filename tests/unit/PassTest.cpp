@@ -11,6 +11,7 @@
 #include "FileException.h"
 #include "FileFind.h"
 #include "Journal.h"
+#include "LockHolder.h"
 #include "Mbcs.h"
 #include "RenameJob.h"
 #include "TestDir.h"
@@ -292,6 +293,41 @@ TEST_F(PassTest, LoneLeadByteAtTheEndOfANameIsRenamedSafely) {
   const Counts again = RunPass("A", "\x83", 1);
   EXPECT_EQ(2, again.renamed);
   EXPECT_EQ((std::vector<std::string>{"\x83" "B", "\x83\x83" "B"}), ListNames(dir.path()));
+}
+
+TEST_F(PassTest, AnotherCopysRunningPassRefusesThisOneAndKeepsItsJournal) {
+  MakeFiles({"IMG_1.jpg"});
+  const std::string othersJournal = (dir / "IMG_0.jpg") + "\n";
+  MakeFile(journal.str(), othersJournal);
+  LockHolder other(journal.str());
+  std::vector<CaughtBox> boxes;
+  Counts counts;
+  {
+    BoxCatcher catcher;
+    counts = RunPass("IMG", "pic", 1);
+    boxes = catcher.boxes();
+  }
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("多重実行エラー", boxes[0].caption);
+  EXPECT_NE(std::string::npos, boxes[0].text.find("\n")) << "two lines, as the window's boxes";
+  EXPECT_EQ(0, counts.renamed);
+  EXPECT_EQ(0, counts.failed);
+  EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(dir.path()));
+  EXPECT_EQ(othersJournal, ReadWholeFile(journal.str())) << "the other pass's journal is untouched";
+
+  other.Finish();
+  EXPECT_EQ(1, RunPass("IMG", "pic", 1).renamed) << "once the other pass has ended";
+}
+
+TEST_F(PassTest, JournalOfACopyThatCrashedIsTakenOver) {
+  MakeFiles({"IMG_1.jpg"});
+  MakeFile(journal.str(), (dir / "IMG_1.jpg") + "\n");
+  LockHolder other(journal.str());
+  other.Crash();
+  const Counts counts = RunPass("IMG", "pic", 1);
+  EXPECT_EQ(1, counts.renamed) << "the crashed copy's lines protect nothing";
+  EXPECT_EQ(std::vector<std::string>{"pic_1.jpg"}, ListNames(dir.path()));
+  EXPECT_FALSE(Exists(journal.str()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LockHolder.h"
 #include "RenameDlg.h"
 #include "WindowHarness.h"
 #include "resource.h"
@@ -189,6 +190,15 @@ TEST_F(MainWindowTest, CloseRemovesALeftOverJournal) {
   const ModalRun run = Run({[&] { Click(dlg.m_hWnd, IDCANCEL); }, [] {}});
   EXPECT_EQ(IDCANCEL, run.result);
   EXPECT_FALSE(Exists(journal));
+}
+
+TEST_F(MainWindowTest, CloseKeepsTheJournalOfAnotherCopysRunningPass) {
+  const std::string journal = temp / "_____tmp_____";
+  MakeFile(journal, "C:\\x\\a.txt\r\n");
+  LockHolder other(journal);
+  const ModalRun run = Run({[&] { Click(dlg.m_hWnd, IDCANCEL); }, [] {}});
+  EXPECT_EQ(IDCANCEL, run.result) << "the window closes all the same";
+  EXPECT_EQ("C:\\x\\a.txt\r\n", ReadWholeFile(journal)) << "the other pass still needs its journal";
 }
 
 TEST_F(MainWindowTest, JournalThatCannotBeRemovedKeepsTheWindowOpen) {
