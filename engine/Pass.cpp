@@ -2,6 +2,7 @@
 
 #include "File.h"
 #include "FileFind.h"
+#include "History.h"
 #include "Journal.h"
 #include "PassMedium.h"
 #include "PassObserver.h"
@@ -46,7 +47,14 @@ void CWindowStepRelay::OnExamined() { SendToMainWindowControl(kProgressControlId
 void CRenameJob::Run() {
   CDiskMedium disk;
   CWindowStepRelay relay;
-  RunOver(disk, relay);
+  RunRecorded(disk, relay);
+}
+
+void CRenameJob::RunRecorded(CPassMedium& medium, CPassObserver& observer) {
+  CHistoryWriter history("pass", *this);
+  CObserverPair both(observer, history);
+  RunOver(medium, both);
+  history.Finish();
 }
 
 void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {

@@ -27,8 +27,11 @@ class CRenameJob {
   void LoadSettings(CString& dir, int& mode);
   void SaveSettings();
 
-  // The directory pass, on the disk, with the window's progress relay.
+  // The directory pass, on the disk, with the window's progress relay,
+  // recorded in the rename history.
   void Run();
+  // The same on `medium`, told to `observer`, and recorded in the history.
+  void RunRecorded(CPassMedium& medium, CPassObserver& observer);
   // The same pass with its disk work through `medium` (the disk, or a dry
   // run's simulation) and its events told to `observer`.
   void RunOver(CPassMedium& medium, CPassObserver& observer);

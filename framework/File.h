@@ -1,6 +1,7 @@
 // Files: the entry lookup, the creatability probe, removal and rename.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // What tells one state of a file from another: which file it is on its
@@ -29,9 +30,19 @@ class CFile {
   // replaces an existing entry: fails when anything is there.
   bool CreateNew(const char* path);
   void Close();
+  bool IsOpen() const { return m_handle != -1; }
   // Whether what is open is a file on a disk. Windows opens a reserved
   // device name (NUL, CON, COM1, also with an extension) as the device.
   bool IsDiskFile() const;
+
+  // Creates a new file for writing, readable and writable by its owner
+  // only. Never opens an existing entry (POSIX: nor a symbolic link).
+  bool CreateNewForWriting(const char* path);
+  // Writes every byte, handed to the system: a process killed afterwards
+  // loses none of them.
+  bool Write(const void* data, size_t size);
+  // Returns once the system holds the file's data on the disk.
+  bool Sync();
 
   // True when a first-find of the path yields an entry, file or directory.
   // Wildcards in the path match as patterns.
@@ -41,6 +52,8 @@ class CFile {
   static void Remove(const char* path);
   // Never replaces an existing entry under the new path.
   static void Rename(const char* oldPath, const char* newPath);
+  // A removal that raises nothing, for the program's own files.
+  static bool TryRemove(const char* path);
 
   // True when both paths name the same existing file.
   static bool IsSameFile(const char* a, const char* b);

@@ -2,6 +2,11 @@
 // which the engine reaches the window system.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "CString.h"
+
 // Both answer as GetTempPathA and GetCurrentDirectoryA do: the length of the
 // text written, 0 on failure, or the size needed when it does not fit.
 // The temporary directory ends in a separator; the current directory has
@@ -24,3 +29,23 @@ void ShowOwnerlessErrorBox(const char* text, const char* caption);
 // window (ownerless when there is none), one OK button (standard error on
 // POSIX).
 void ShowMainWindowWarningBox(const char* text, const char* caption);
+
+// The directory of the user's rename history, created owner-only when
+// missing. Windows: the local application data folder, "Nomvane\history";
+// POSIX: $XDG_STATE_HOME/nomvane/history, else ~/.local/state/nomvane/history,
+// refused when it is no directory owned by the user. False when there is no
+// such place.
+bool QueryHistoryDirectory(CString& dir);
+// A whole file that is the user's own (POSIX: a regular file owned by the
+// user, not reached through a symbolic link).
+bool ReadOwnFile(const char* path, std::string& content);
+// How two names compare on this platform's file system: the name itself
+// (POSIX), or in capitals, since letter case does not count (Windows).
+CString NameKey(const CString& name);
+// A directory's full path as a key that two spellings of one directory
+// share (POSIX: the real path; Windows: the full path in capitals), with no
+// separator at its end but at a root.
+CString DirectoryKey(const CString& dir);
+// Milliseconds since 1970 (UTC), and this process's id.
+int64_t NowMilliseconds();
+unsigned long CurrentProcessId();

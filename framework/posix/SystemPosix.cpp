@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,3 +44,68 @@ void ShowOwnerlessErrorBox(const char* text, const char* caption) {
 }
 
 void ShowMainWindowWarningBox(const char* text, const char* caption) { ShowOwnerlessErrorBox(text, caption); }
+
+namespace {
+
+// An existing directory of the user's own, or one made so.
+bool OwnDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+}
+
+}  // namespace
+
+bool QueryHistoryDirectory(CString& dir) {
+  std::string base;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  if (state && *state == '/') {
+    base = state;
+  } else if (home && *home) {
+    base = std::string(home) + "/.local";
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    base += "/state";
+  } else {
+    return false;
+  }
+  if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  const std::string own = base + "/nomvane";
+  if (!OwnDirectory(own) || !OwnDirectory(own + "/history")) return false;
+  dir = own + "/history";
+  return true;
+}
+
+bool ReadOwnFile(const char* path, std::string& content) {
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return false;
+  }
+  content.clear();
+  char chunk[65536];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<size_t>(got));
+  close(fd);
+  return got == 0;
+}
+
+CString NameKey(const CString& name) { return name; }
+
+CString DirectoryKey(const CString& dir) {
+  char* real = realpath(dir, nullptr);
+  std::string key = real ? real : dir.str();
+  std::free(real);
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+int64_t NowMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+unsigned long CurrentProcessId() { return static_cast<unsigned long>(getpid()); }

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 
 #include "System.h"
 #include "WinApp.h"
@@ -27,3 +28,53 @@ void ShowOwnerlessErrorBox(const char* text, const char* caption) {
 void ShowMainWindowWarningBox(const char* text, const char* caption) {
   MessageBoxA(AfxGetMainWndHandle(), text, caption, MB_OK | MB_ICONWARNING);
 }
+
+bool QueryHistoryDirectory(CString& dir) {
+  char base[MAX_PATH];
+  if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base) != S_OK) return false;
+  CString path = CString(base) + "\\Nomvane";
+  // The folder under the user's own profile inherits its access: the user's.
+  CreateDirectoryA(path, nullptr);
+  path += "\\history";
+  CreateDirectoryA(path, nullptr);
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  dir = path;
+  return true;
+}
+
+bool ReadOwnFile(const char* path, std::string& content) {
+  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  content.clear();
+  char chunk[65536];
+  DWORD got = 0;
+  BOOL ok;
+  while ((ok = ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) && got > 0) content.append(chunk, got);
+  CloseHandle(handle);
+  return ok != FALSE;
+}
+
+CString NameKey(const CString& name) {
+  std::string key = name.str();
+  if (!key.empty()) CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
+  return key;
+}
+
+CString DirectoryKey(const CString& dir) {
+  char full[MAX_PATH * 2];
+  const DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
+  std::string key = length > 0 && length < sizeof full ? std::string(full, length) : dir.str();
+  while (key.size() > 3 && key.back() == '\\') key.pop_back();
+  return NameKey(key);
+}
+
+int64_t NowMilliseconds() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10000 - 11644473600000ULL);
+}
+
+unsigned long CurrentProcessId() { return GetCurrentProcessId(); }

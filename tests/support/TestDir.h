@@ -41,6 +41,10 @@ void MakeHidden(const std::string& path);
 // Points the process's temporary directory at `dir` (TMPDIR, or TMP and TEMP).
 void SetTempDirectory(const std::string& dir);
 void ChangeDirectory(const std::string& dir);
+// Points the user's state directory, which holds the rename history, at
+// `dir` (XDG_STATE_HOME); false where the platform takes it from the system
+// alone (Windows: the local application data folder).
+bool SetStateDirectory(const std::string& dir);
 std::string CurrentDirectory();
 // A root directory that the temporary directory can be set to and that the
 // process can make current.

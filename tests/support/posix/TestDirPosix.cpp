@@ -91,6 +91,8 @@ void MakeHidden(const std::string&) {}
 
 void SetTempDirectory(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
 
+bool SetStateDirectory(const std::string& dir) { return setenv("XDG_STATE_HOME", dir.c_str(), 1) == 0; }
+
 void ChangeDirectory(const std::string& dir) {
   if (chdir(dir.c_str()) != 0) throw std::runtime_error("cannot change to " + dir);
 }

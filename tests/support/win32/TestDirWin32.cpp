@@ -108,6 +108,8 @@ void SetTempDirectory(const std::string& dir) {
   SetEnvironmentVariableA("TEMP", dir.c_str());
 }
 
+bool SetStateDirectory(const std::string&) { return false; }
+
 void ChangeDirectory(const std::string& dir) {
   if (!SetCurrentDirectoryA(dir.c_str())) throw std::runtime_error("cannot change to " + dir);
 }
