@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # them wait on Wine's one server anyway.
 WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: run test demo bench bootstrap native windows test-native test-windows clean
+.PHONY: run test demo bench bench-inprocess bootstrap native windows test-native test-windows clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -32,8 +32,15 @@ run: windows
 demo: windows
 	@scripts/demo.sh
 
-# Speed of the pass (native release build).
-bench: bootstrap
+# Speed of the pass: whole processes beside other renamers and C programs,
+# natively and under Wine; writes the table to bench/README.md. Sizes and
+# limits through the environment (SIZES, WINE_SIZES, PASS_LIMIT: see
+# bench/run.sh). bench/run.sh installs its own packages.
+bench:
+	JOBS=$(JOBS) bench/run.sh
+
+# The pass in process (Google Benchmark), outside the table.
+bench-inprocess: bootstrap
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench
 	build/bench/bench/nv_pass_bench
