@@ -58,6 +58,7 @@ export TMPDIR=$work/tmp
 
 {
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "commit: $(git describe --always --dirty 2>/dev/null || echo unknown)"
   echo "cpu: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
   echo "nproc: $(nproc)"
   echo "kernel: $(uname -sr)"
@@ -144,10 +145,12 @@ if [ -n "$WINE_SIZES" ]; then
   . scripts/wine-env.sh
   nomvane_wine_prefix
   # Console programs need no display. The prefix's server stays up between
-  # the runs (a cold one adds its start to the first run after every gap),
-  # and is stopped at the end.
-  wineserver -p30
-  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  # the runs (a cold one adds its start to the first run after every gap)
+  # and is stopped at the end; a server that was already running (status 2)
+  # is left as it is.
+  if wineserver -p30 2>/dev/null; then
+    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  fi
   for n in $WINE_SIZES; do
     dir=build/bench-work/wine-$n
     windir="Z:$(printf '%s' "$root/$dir" | tr / '\\')"

@@ -122,8 +122,8 @@ def section(kind, sizes, names, limit):
         why = sizes[n]["skipped"].get(name)
         if why is None:
             return "—"
-        mark = notes.setdefault(why, "*" * (len(notes) + 1))
-        return f"—{mark}"
+        mark = notes.setdefault(why, "¹²³⁴⁵⁶⁷⁸⁹"[len(notes) % 9])
+        return f"left out{mark}"
 
     def label(name):
         return f"**{name}**" if name.startswith("Nomvane") else name
@@ -165,7 +165,7 @@ def section(kind, sizes, names, limit):
     out += [table(header, rows), ""]
 
     for why, mark in notes.items():
-        out.append(f"{mark} Left out: {why} in its trial run (PASS_LIMIT={limit}).  ")
+        out.append(f"{mark} Left out at that size: {why} in its trial run (PASS_LIMIT={limit}).  ")
     if notes:
         out.append("")
     return out
@@ -195,7 +195,8 @@ def main():
     if "wine" in meta:
         machine.append(meta["wine"])
     out += [f"Machine: {'; '.join(machine)}. Peers: {meta.get('rename', 'rename ?')}; mmv "
-            f"{meta.get('mmv', '?')}. Nomvane ran as `{meta.get('pass', '?')}`.", ""]
+            f"{meta.get('mmv', '?')}. Nomvane ran as `{meta.get('pass', '?')}`, built from commit "
+            f"{meta.get('commit', '?')}.", ""]
     all_commands = []
     for kind in KINDS:
         sizes, names = load(results, kind)
