@@ -7,7 +7,7 @@ WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 # What the demo runs: the program and the driver that works its window.
 DEMO_TARGETS = nomvane nv_demo_driver
 
-.PHONY: run test demo docs bench bootstrap native windows windows-config test-native test-windows clean
+.PHONY: run test demo docs bench bench-inprocess bootstrap native windows windows-config test-native test-windows clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -46,8 +46,15 @@ docs: windows-config
 	cmake --build --preset windows -j $(JOBS) --target $(DEMO_TARGETS)
 	@scripts/demo.sh --docs
 
-# Speed of the pass (native release build).
-bench: bootstrap
+# Speed of the pass: whole processes beside other renamers and C programs,
+# natively and under Wine; writes the table to bench/README.md. Sizes and
+# limits through the environment (SIZES, WINE_SIZES, PASS_LIMIT: see
+# bench/run.sh). bench/run.sh installs its own packages.
+bench:
+	JOBS=$(JOBS) bench/run.sh
+
+# The pass in process (Google Benchmark), outside the table.
+bench-inprocess: bootstrap
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench
 	build/bench/bench/nv_pass_bench

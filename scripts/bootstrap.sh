@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the builds and tests need, on a fresh
 # Debian 12 machine. Does nothing when everything is already there.
+# `bootstrap.sh bench` also installs what the benchmarks need (bench/run.sh).
 set -euo pipefail
 
 SUDO=""
@@ -14,9 +15,18 @@ cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64
 # the Japanese locale for code page 932, the fonts the dialogs map to,
 # and the tools the demo uses for screenshots.
 run_pkgs="wine wine32:i386 xvfb xauth locales fonts-ipafont-gothic fonts-wine imagemagick x11-utils"
+# Benchmarks, only when asked for: the timer, the peer renamers (mmv and
+# Perl's rename), GNU time for peak memory, python3 for the table.
+bench_pkgs=""
+for what in "$@"; do
+  case "$what" in
+    bench) bench_pkgs="hyperfine mmv rename time python3" ;;
+    *) echo "bootstrap: unknown set '$what' (known: bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
-for p in $native_pkgs $cross_pkgs $run_pkgs; do
+for p in $native_pkgs $cross_pkgs $run_pkgs $bench_pkgs; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# One pass over folders of IMG_nnnnnn.JPG files, "IMG" -> "photo", every
+# occurrence, timed as a whole process: Nomvane beside other renamers and
+# beside C programs that make the same calls, each timed on a folder made
+# anew for every run, side by side in one hyperfine run per size. Natively
+# (the bench preset) and under Wine (the windows preset, in the project's
+# Wine prefix). Writes hyperfine's JSON and the peak memory of each program
+# to build/bench-results/ and the table to bench/README.md.
+#
+#   bench/run.sh                      # or: make bench
+#   SIZES="1000 10000" WINE_SIZES="1000 3000" bench/run.sh
+#   WINE_SIZES="" bench/run.sh        # natively only
+#
+# SIZES, WINE_SIZES: the folder sizes (default 1000 10000 100000, and
+# 1000 3000 under Wine, where every lookup of a missing name scans the
+# folder, so any renamer is quadratic there). PASS_LIMIT: seconds one pass
+# may take in the trial run before the timing; a program slower than that
+# is left out at that size and the table says so. RUNS, WINE_RUNS: timed
+# runs per program and size (default 10 and 5).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# The program that runs Nomvane's pass, relative to the build directory
+# (build/bench natively, build/windows with .exe under Wine), and what
+# follows DIR SEARCH REPLACEMENT on its command line. When the command-line
+# program exists, this one line becomes:
+#   PASS="cli/nomvane-cli --all --quiet"
+PASS="bench/nv_pass_run --all"
+
+SIZES=${SIZES-"1000 10000 100000"}
+WINE_SIZES=${WINE_SIZES-"1000 3000"}
+PASS_LIMIT=${PASS_LIMIT:-120}
+RUNS=${RUNS:-10}
+WINE_RUNS=${WINE_RUNS:-5}
+JOBS=${JOBS:-$(nproc)}
+
+pass_program=${PASS%% *}
+pass_options=${PASS#"$pass_program"}
+pass_target=$(basename "$pass_program")
+results=build/bench-results
+work=$root/build/bench-work
+
+scripts/bootstrap.sh bench
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$JOBS" --target "$pass_target" nv_peer_bare nv_peer_work
+if [ -n "$WINE_SIZES" ]; then
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$JOBS" --target "$pass_target" nv_peer_bare nv_peer_work
+fi
+
+rm -rf "$results" "$work"
+mkdir -p "$results" "$work/tmp" "$work/state"
+# Nomvane's journal and the per-file program's go to a temporary directory
+# of the benchmark's own, on the same file system as the folders.
+export TMPDIR=$work/tmp
+# Nomvane's rename history (natively) too; under Wine it goes to the
+# prefix's local application data folder.
+export XDG_STATE_HOME=$work/state
+
+{
+  echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "commit: $(git describe --always --dirty 2>/dev/null || echo unknown)"
+  echo "cpu: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
+  echo "nproc: $(nproc)"
+  echo "kernel: $(uname -sr)"
+  echo "file system: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
+  echo "hyperfine: $(hyperfine --version)"
+  echo "gcc: $(gcc -dumpfullversion)"
+  echo "mingw: $(i686-w64-mingw32-gcc-posix -dumpfullversion)"
+  echo "rename: $(rename --version | head -n 1)"
+  echo "mmv: $(dpkg-query -W -f='${Version}' mmv)"
+  [ -z "$WINE_SIZES" ] || echo "wine: $(wine --version 2>/dev/null)"
+  echo "pass: $PASS"
+  echo "pass limit: $PASS_LIMIT"
+} >"$results/meta.txt"
+
+# Every program renames every file once: afterwards the folder holds N
+# files named photo_*.JPG and none with IMG.
+check_folder() {
+  local dir=$1 n=$2 renamed left
+  renamed=$(find "$dir" -maxdepth 1 -type f -name 'photo_*.JPG' | wc -l)
+  left=$(find "$dir" -maxdepth 1 -name '*IMG*' | wc -l)
+  [ "$renamed" -eq "$n" ] && [ "$left" -eq 0 ]
+}
+
+# bench_size KIND N RUNS NAME COMMAND...: for each program a trial run on a
+# fresh folder (its peak memory, and whether it does the job within
+# PASS_LIMIT), then one hyperfine run over the programs that did.
+bench_size() {
+  local kind=$1 n=$2 runs=$3 dir=$4
+  shift 4
+  local base=$results/$kind-$n args=() name command rc
+  : >"$base.rss"
+  : >"$base.skipped"
+  while [ $# -gt 0 ]; do
+    name=$1 command=$2
+    shift 2
+    bench/make-folder.sh "$dir" "$n"
+    echo "== $kind, $n files: trial run of $name"
+    rc=0
+    /usr/bin/time -f %M -o "$base.time" timeout -k 5 "$PASS_LIMIT" sh -c "$command" >/dev/null </dev/null || rc=$?
+    if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+      printf '%s\tone pass took over %s s\n' "$name" "$PASS_LIMIT" >>"$base.skipped"
+      continue
+    fi
+    if [ "$rc" -ne 0 ] || ! check_folder "$dir" "$n"; then
+      printf '%s\tdid not rename every file (status %s)\n' "$name" "$rc" >>"$base.skipped"
+      continue
+    fi
+    printf '%s\t%s\n' "$name" "$(tail -n 1 "$base.time")" >>"$base.rss"
+    args+=(-n "$name" "$command")
+  done
+  rm -f "$base.time"
+  [ "${#args[@]}" -gt 0 ] || return 0
+  local hyperfine=(hyperfine --style basic --runs "$runs" --prepare "bench/make-folder.sh $dir $n"
+    --export-json "$base.json" "${args[@]}")
+  printf '%s\0' "${hyperfine[@]}" >"$base.cmd"
+  "${hyperfine[@]}" </dev/null | tee "$base.log"
+}
+
+# Perl's rename takes the names as arguments while they fit the kernel's
+# limit (14 bytes a name, its end and a pointer to it: 23 bytes); past that
+# (100,000 names) it reads them from its standard input instead.
+rename_command() {
+  local n=$1
+  if [ $((n * 23)) -lt $(($(getconf ARG_MAX) - 65536)) ]; then
+    echo "rename 's/IMG/photo/g' *"
+  else
+    echo "printf '%s\n' * | rename 's/IMG/photo/g'"
+  fi
+}
+
+for n in $SIZES; do
+  dir=build/bench-work/native-$n
+  bin=build/bench
+  bench_size native "$n" "$RUNS" "$dir" \
+    "C: bare rename loop" "$bin/bench/nv_peer_bare $dir IMG photo" \
+    "mmv" "cd $dir && mmv '*IMG*' '#1photo#2'" \
+    "Perl rename" "cd $dir && $(rename_command "$n")" \
+    "C: per-file work" "$bin/bench/nv_peer_work $dir IMG photo" \
+    "C: per-file work, journal re-read" "$bin/bench/nv_peer_work --reread $dir IMG photo" \
+    "Nomvane ($pass_target)" "$bin/$pass_program $dir IMG photo$pass_options" \
+    "Nomvane, no history" "$bin/$pass_program $dir IMG photo$pass_options --no-history"
+done
+
+if [ -n "$WINE_SIZES" ]; then
+  . scripts/wine-env.sh
+  nomvane_wine_prefix
+  # Console programs need no display. The prefix's server stays up between
+  # the runs (a cold one adds its start to the first run after every gap)
+  # and is stopped at the end; a server that was already running (status 2)
+  # is left as it is.
+  if wineserver -p30 2>/dev/null; then
+    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  fi
+  for n in $WINE_SIZES; do
+    dir=build/bench-work/wine-$n
+    windir="Z:$(printf '%s' "$root/$dir" | tr / '\\')"
+    bin=build/windows
+    bench_size wine "$n" "$WINE_RUNS" "$dir" \
+      "C: bare MoveFileA loop" "wine $bin/bench/nv_peer_bare.exe '$windir' IMG photo" \
+      "C: per-file work" "wine $bin/bench/nv_peer_work.exe '$windir' IMG photo" \
+      "C: per-file work, journal re-read" "wine $bin/bench/nv_peer_work.exe --reread '$windir' IMG photo" \
+      "Nomvane ($pass_target.exe)" "wine $bin/$pass_program.exe '$windir' IMG photo$pass_options" \
+      "Nomvane, no history" "wine $bin/$pass_program.exe '$windir' IMG photo$pass_options --no-history"
+  done
+fi
+
+rm -rf "$work"
+python3 bench/table.py "$results" bench/README.md
+echo "bench: table written to bench/README.md"
