@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "Platform.h"
+
 bool CTextFile::OpenForReading(const char* path) {
   Attach(OpenTextStream(path, false));
   return m_stream != nullptr;
@@ -28,14 +30,14 @@ bool CTextFile::ReadLine(CString& line) {
     const size_t length = std::strlen(chunk);
     if (length > 0 && chunk[length - 1] == '\n') {
       text.append(chunk, length - 1);
-      if (!text.empty() && text.back() == '\r') text.pop_back();
+      if (kTextModeStripsCR && !text.empty() && text.back() == '\r') text.pop_back();
       line = CString(text);
       return true;
     }
     text.append(chunk, length);
   }
   if (!readAny || std::ferror(m_stream)) return false;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (kTextModeStripsCR && !text.empty() && text.back() == '\r') text.pop_back();
   line = CString(text);
   return true;
 }

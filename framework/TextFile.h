@@ -21,9 +21,10 @@ class CTextFile {
   bool OpenForAppend(const char* path);
   void Close();
 
-  // Reads the next whole line, of any length, without its line end (LF or
-  // CR LF). False when nothing is left to read or on an error; a last line
-  // without a line end is still read.
+  // Reads the next whole line, of any length, without its line end: CR LF
+  // on Windows; LF on POSIX, where a CR before it stays in the line. False
+  // when nothing is left to read or on an error; a last line without a line
+  // end is still read.
   bool ReadLine(CString& line);
   // Writes the text and a line end, and flushes.
   bool WriteLine(const char* text);

@@ -16,7 +16,10 @@ TEST(JournalTest, ReadsWholeLinesWhateverTheirEnds) {
 
   CTextFile file;
   ASSERT_TRUE(file.OpenForReading(journal.c_str()));
-  const char* expected[] = {"first", "", "second", longPath.c_str(), "last without end"};
+  // Windows ends a line in CR LF; on POSIX it ends at the LF and the CR
+  // before it is the line's own, as a name may hold one.
+  const char* first = kTextModeStripsCR ? "first" : "first\r";
+  const char* expected[] = {first, "", "second", longPath.c_str(), "last without end"};
   CString line;
   for (const char* want : expected) {
     SCOPED_TRACE(std::string(want).substr(0, 20));
@@ -37,7 +40,8 @@ TEST(JournalTest, LookupComparesWholeLines) {
     std::string path;
     bool found;
   } rows[] = {
-      {"a line with CR LF", "C:\\pics\\a.jpg", true},
+      {"a line with CR LF", "C:\\pics\\a.jpg", kTextModeStripsCR},
+      {"its CR is the line's own on POSIX", "C:\\pics\\a.jpg\r", !kTextModeStripsCR},
       {"a prefix is no match", "C:\\pics\\a.jp", false},
       {"a path of 260 bytes or more", longPath, true},
       {"only its first 259 bytes", longPath.substr(0, 259), false},
