@@ -8,7 +8,7 @@
 
 class CTextFile {
  public:
-  CTextFile() = default;
+  CTextFile();
   CTextFile(const CTextFile&) = delete;
   CTextFile& operator=(const CTextFile&) = delete;
   ~CTextFile() { Close(); }
@@ -33,7 +33,12 @@ class CTextFile {
   void Attach(std::FILE* stream) { Close(); m_stream = stream; }
 
  private:
+  static constexpr int kChunkSize = 512;
   std::FILE* m_stream = nullptr;
+  // ReadLine's buffer for fgets. Between reads it holds nothing but a byte
+  // that is neither LF nor zero, so that what a read stored can be told
+  // from the rest.
+  char m_chunk[kChunkSize];
 };
 
 // The platform's opening of a text stream; creates when missing.

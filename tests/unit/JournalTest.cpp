@@ -33,7 +33,8 @@ TEST(JournalTest, LookupComparesWholeLines) {
   TestDir dir;
   const std::string journal = dir / "journal";
   const std::string longPath = dir / std::string(300, 'n');
-  MakeFile(journal, "C:\\pics\\a.jpg\r\n\r\n" + longPath + "\nC:\\pics\\last.jpg");
+  const std::string zeroByte("zero\0byte", 9);
+  MakeFile(journal, "C:\\pics\\a.jpg\r\n\r\n" + longPath + "\n" + zeroByte + "\nC:\\pics\\last.jpg");
 
   struct Row {
     const char* name;
@@ -47,6 +48,10 @@ TEST(JournalTest, LookupComparesWholeLines) {
       {"only its first 259 bytes", longPath.substr(0, 259), false},
       {"a last line without a line end", "C:\\pics\\last.jpg", true},
       {"letter case counts", "c:\\pics\\a.jpg", false},
+      // No path holds a zero byte, but one in the file must not end its line
+      // early nor join the next line to it.
+      {"a zero byte is part of its line", zeroByte, true},
+      {"the text before a zero byte is no line", "zero", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
