@@ -15,7 +15,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 seeds=$source_dir/tests/fuzz/corpus/$name
 dict=$source_dir/tests/fuzz/$name.dict
 
-mkdir -p "corpus/$name" "artifacts/$name"
+mkdir -p "corpus/$name" "artifacts/$name" "tmp/$name"
+# The journal target's file goes here too: a crash leaves it behind.
+export TMPDIR=$PWD/tmp/$name
 args=(-max_total_time="$seconds" -max_len="$maxLength" -timeout=10 -rss_limit_mb=2048
       -artifact_prefix="artifacts/$name/" -print_final_stats=1)
 if [ -f "$dict" ]; then args+=(-dict="$dict"); fi
