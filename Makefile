@@ -7,7 +7,11 @@ WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 # What the demo runs: the program and the driver that works its window.
 DEMO_TARGETS = nomvane nv_demo_driver
 
-.PHONY: run test demo docs bench bench-inprocess bootstrap native windows windows-config test-native test-windows clean
+# How long each fuzz target runs in `make fuzz` (seconds); `make test` runs
+# each for 30.
+FUZZ_SECONDS ?= 600
+
+.PHONY: run test demo docs bench bench-inprocess fuzz bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -28,7 +32,19 @@ test-native: native
 test-windows: windows
 	scripts/with-display.sh ctest --preset windows -j $(WINE_JOBS)
 
-test: test-native test-windows
+# The libFuzzer targets (native, clang), both at once.
+fuzz-build: bootstrap
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+test-fuzz: fuzz-build
+	ctest --preset fuzz -j 2
+
+test: test-native test-windows test-fuzz
+
+# A longer fuzz run by hand: FUZZ_SECONDS per target, both at once.
+fuzz: fuzz-build
+	NOMVANE_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j 2 --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
 # Builds only what it starts: the program, and without a display (where
 # scripts/run.sh runs the demo instead) the demo's driver too.

@@ -3,6 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "Platform.h"
+
+namespace {
+// What ReadLine's chunk holds where no read has stored anything.
+constexpr char kChunkFill = 'x';
+}  // namespace
+
+CTextFile::CTextFile() { std::memset(m_chunk, kChunkFill, sizeof m_chunk); }
+
 bool CTextFile::OpenForReading(const char* path) {
   Attach(OpenTextStream(path, false));
   return m_stream != nullptr;
@@ -23,21 +32,32 @@ void CTextFile::Close() {
 bool CTextFile::ReadLine(CString& line) {
   if (!m_stream) return false;
   std::string text;
-  char chunk[512];
   bool readAny = false;
-  while (std::fgets(chunk, sizeof chunk, m_stream)) {
+  // fgets ends what it read with a zero byte, but a zero byte read from the
+  // file looks the same, so the length comes from the fill instead: the
+  // first LF ends the line; without one the chunk is full, or at the end of
+  // the file its last zero byte ends what was read.
+  while (std::fgets(m_chunk, kChunkSize, m_stream)) {
     readAny = true;
-    const size_t length = std::strlen(chunk);
-    if (length > 0 && chunk[length - 1] == '\n') {
-      text.append(chunk, length - 1);
-      if (!text.empty() && text.back() == '\r') text.pop_back();
+    const void* lineEnd = std::memchr(m_chunk, '\n', kChunkSize - 1);
+    size_t length = kChunkSize - 1;
+    if (lineEnd) {
+      length = static_cast<size_t>(static_cast<const char*>(lineEnd) - m_chunk) + 1;
+    } else {
+      while (m_chunk[length] != '\0') --length;
+    }
+    text.append(m_chunk, lineEnd ? length - 1 : length);
+    std::memset(m_chunk, kChunkFill, length + 1);
+    if (lineEnd) {
+      if (kTextModeStripsCR && !text.empty() && text.back() == '\r') text.pop_back();
       line = CString(text);
       return true;
     }
-    text.append(chunk, length);
   }
+  // After a failed read the chunk's content is undefined.
+  if (std::ferror(m_stream)) std::memset(m_chunk, kChunkFill, sizeof m_chunk);
   if (!readAny || std::ferror(m_stream)) return false;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (kTextModeStripsCR && !text.empty() && text.back() == '\r') text.pop_back();
   line = CString(text);
   return true;
 }

@@ -9,7 +9,7 @@
 
 class CTextFile {
  public:
-  CTextFile() = default;
+  CTextFile();
   CTextFile(const CTextFile&) = delete;
   CTextFile& operator=(const CTextFile&) = delete;
   ~CTextFile() { Close(); }
@@ -22,9 +22,10 @@ class CTextFile {
   bool OpenForAppend(const char* path);
   void Close();
 
-  // Reads the next whole line, of any length, without its line end (LF or
-  // CR LF). False when nothing is left to read or on an error; a last line
-  // without a line end is still read.
+  // Reads the next whole line, of any length, without its line end: CR LF
+  // on Windows; LF on POSIX, where a CR before it stays in the line. False
+  // when nothing is left to read or on an error; a last line without a line
+  // end is still read.
   bool ReadLine(CString& line);
   // Writes the text and a line end, and flushes.
   bool WriteLine(const char* text);
@@ -36,7 +37,12 @@ class CTextFile {
   void Attach(std::FILE* stream) { Close(); m_stream = stream; }
 
  private:
+  static constexpr int kChunkSize = 512;
   std::FILE* m_stream = nullptr;
+  // ReadLine's buffer for fgets. Between reads it holds nothing but a byte
+  // that is neither LF nor zero, so that what a read stored can be told
+  // from the rest.
+  char m_chunk[kChunkSize];
 };
 
 // The platform's opening of a text stream; creates when missing.

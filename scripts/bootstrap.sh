@@ -9,6 +9,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # Native build and tests.
 native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev"
+# Fuzzing: clang and its libFuzzer and sanitizer runtimes.
+fuzz_pkgs="clang libclang-rt-14-dev"
 # Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
 cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686"
 # Running and testing the Windows build: Wine (32-bit), a virtual display,
@@ -26,7 +28,7 @@ for what in "$@"; do
 done
 
 missing=()
-for p in $native_pkgs $cross_pkgs $run_pkgs $bench_pkgs; do
+for p in $native_pkgs $fuzz_pkgs $cross_pkgs $run_pkgs $bench_pkgs; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

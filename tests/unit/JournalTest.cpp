@@ -16,7 +16,10 @@ TEST(JournalTest, ReadsWholeLinesWhateverTheirEnds) {
 
   CTextFile file;
   ASSERT_TRUE(file.OpenForReading(journal.c_str()));
-  const char* expected[] = {"first", "", "second", longPath.c_str(), "last without end"};
+  // Windows ends a line in CR LF; on POSIX it ends at the LF and the CR
+  // before it is the line's own, as a name may hold one.
+  const char* first = kTextModeStripsCR ? "first" : "first\r";
+  const char* expected[] = {first, "", "second", longPath.c_str(), "last without end"};
   CString line;
   for (const char* want : expected) {
     SCOPED_TRACE(std::string(want).substr(0, 20));
@@ -30,19 +33,25 @@ TEST(JournalTest, LookupComparesWholeLines) {
   TestDir dir;
   const std::string journal = dir / "journal";
   const std::string longPath = dir / std::string(300, 'n');
-  MakeFile(journal, "C:\\pics\\a.jpg\r\n\r\n" + longPath + "\nC:\\pics\\last.jpg");
+  const std::string zeroByte("zero\0byte", 9);
+  MakeFile(journal, "C:\\pics\\a.jpg\r\n\r\n" + longPath + "\n" + zeroByte + "\nC:\\pics\\last.jpg");
 
   struct Row {
     const char* name;
     std::string path;
     bool found;
   } rows[] = {
-      {"a line with CR LF", "C:\\pics\\a.jpg", true},
+      {"a line with CR LF", "C:\\pics\\a.jpg", kTextModeStripsCR},
+      {"its CR is the line's own on POSIX", "C:\\pics\\a.jpg\r", !kTextModeStripsCR},
       {"a prefix is no match", "C:\\pics\\a.jp", false},
       {"a path of 260 bytes or more", longPath, true},
       {"only its first 259 bytes", longPath.substr(0, 259), false},
       {"a last line without a line end", "C:\\pics\\last.jpg", true},
       {"letter case counts", "c:\\pics\\a.jpg", false},
+      // No path holds a zero byte, but one in the file must not end its line
+      // early nor join the next line to it.
+      {"a zero byte is part of its line", zeroByte, true},
+      {"the text before a zero byte is no line", "zero", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
