@@ -44,8 +44,8 @@ void CJournal::Reload() {
   CTextFile file;
   // Opening creates a missing journal, as every lookup does.
   if (!file.OpenForReading(m_path)) return;
-  CFileState before, after;
-  if (!file.GetState(before)) return;
+  const CFileState before = file.OpenedState();
+  CFileState after;
   CString line;
   while (file.ReadLine(line)) m_lines.insert(line.str());
   // Lines read while something else wrote belong to no one state.
@@ -76,8 +76,9 @@ bool CJournal::AppendsReadBack() const {
 void CJournal::Append(const CString& fullPath) {
   CTextFile file;
   if (!file.OpenForAppend(m_path)) return;
-  CFileState before, after;
-  const bool known = m_valid && m_appendsReadBack && file.GetState(before) && before == m_state;
+  const CFileState& before = file.OpenedState();
+  CFileState after;
+  const bool known = m_valid && m_appendsReadBack && before == m_state;
   const bool written = file.WriteLine(fullPath);
   // The line reads back as one line of its own only when it holds no line
   // end and lands where a line begins; otherwise the next lookup reads the

@@ -13,12 +13,12 @@ constexpr char kChunkFill = 'x';
 CTextFile::CTextFile() { std::memset(m_chunk, kChunkFill, sizeof m_chunk); }
 
 bool CTextFile::OpenForReading(const char* path) {
-  Attach(OpenTextStream(path, false));
+  Attach(OpenTextStream(path, false, m_opened));
   return m_stream != nullptr;
 }
 
 bool CTextFile::OpenForAppend(const char* path) {
-  Attach(OpenTextStream(path, true));
+  Attach(OpenTextStream(path, true, m_opened));
   return m_stream != nullptr;
 }
 
@@ -64,6 +64,8 @@ bool CTextFile::ReadLine(CString& line) {
 
 bool CTextFile::WriteLine(const char* text) {
   if (!m_stream) return false;
-  const bool written = std::fputs(text, m_stream) >= 0 && std::fputc('\n', m_stream) != EOF;
+  std::string line = text;
+  line += '\n';
+  const bool written = std::fwrite(line.data(), 1, line.size(), m_stream) == line.size();
   return std::fflush(m_stream) == 0 && written;
 }

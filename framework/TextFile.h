@@ -27,11 +27,13 @@ class CTextFile {
   // when nothing is left to read or on an error; a last line without a line
   // end is still read.
   bool ReadLine(CString& line);
-  // Writes the text and a line end, and flushes.
+  // Writes the text and a line end, in one write to the file.
   bool WriteLine(const char* text);
 
   // The state of the open file (see CFileState); false when not open.
   bool GetState(CFileState& state) const;
+  // Its state as the open found it.
+  const CFileState& OpenedState() const { return m_opened; }
 
   // Takes over an open stream; for backends and tests.
   void Attach(std::FILE* stream) { Close(); m_stream = stream; }
@@ -39,13 +41,16 @@ class CTextFile {
  private:
   static constexpr int kChunkSize = 512;
   std::FILE* m_stream = nullptr;
+  CFileState m_opened;
   // ReadLine's buffer for fgets. Between reads it holds nothing but a byte
   // that is neither LF nor zero, so that what a read stored can be told
   // from the rest.
   char m_chunk[kChunkSize];
 };
 
-// The platform's opening of a text stream; creates when missing.
-std::FILE* OpenTextStream(const char* path, bool append);
+// The platform's opening of a text stream; creates when missing. An append
+// stream is unbuffered: each line goes to the file in one write. `opened`
+// receives the file's state at the open.
+std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened);
 // The platform's state of an open stream's file.
 bool StreamState(std::FILE* stream, CFileState& state);

@@ -17,20 +17,26 @@ CFileState StateOf(const struct stat& st) {
 
 }  // namespace
 
-std::FILE* OpenTextStream(const char* path, bool append) {
+std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
+  static const uid_t user = geteuid();
   // Opened without blocking, so that a FIFO planted under the path in a
   // shared directory cannot hold the open; refused below as no regular file.
+  // On a regular file the flag changes nothing and stays.
   const int flags = (append ? O_WRONLY | O_APPEND : O_RDONLY) | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   const int fd = open(path, flags, 0600);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user) {
     close(fd);
     return nullptr;
   }
   std::FILE* stream = fdopen(fd, append ? "a" : "r");
-  if (!stream) close(fd);
+  if (!stream) {
+    close(fd);
+    return nullptr;
+  }
+  if (append) std::setvbuf(stream, nullptr, _IONBF, 0);
+  opened = StateOf(st);
   return stream;
 }
 

@@ -25,22 +25,28 @@ bool HandleState(HANDLE handle, CFileState& state) {
 
 }  // namespace
 
-std::FILE* OpenTextStream(const char* path, bool append) {
-  // "at" creates a missing file and never truncates; text mode turns LF
-  // into CR LF on writing and back on reading.
-  if (append) return std::fopen(path, "at");
-  // Reading asks for read access only, so a read-only journal is read as
-  // any other; a missing one is created empty.
-  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_TEXT);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
+std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
+  std::FILE* stream = nullptr;
+  if (append) {
+    // "at" creates a missing file and never truncates; text mode turns LF
+    // into CR LF on writing and back on reading.
+    stream = std::fopen(path, "at");
+    if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
+  } else {
+    // Reading asks for read access only, so a read-only journal is read as
+    // any other; a missing one is created empty.
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_TEXT);
+    if (fd < 0) {
+      CloseHandle(handle);
+      return nullptr;
+    }
+    stream = _fdopen(fd, "rt");
+    if (!stream) _close(fd);
   }
-  std::FILE* stream = _fdopen(fd, "rt");
-  if (!stream) _close(fd);
+  if (stream && !StreamState(stream, opened)) opened = CFileState();
   return stream;
 }
 
