@@ -111,9 +111,7 @@ CHistoryWriter::CHistoryWriter(const CString& kind, const CRenameJob& job, const
              "\t" + Escaped(undoes) + "\n";
 }
 
-CHistoryWriter::~CHistoryWriter() {
-  if (m_file.IsOpen()) m_file.Sync();
-}
+CHistoryWriter::~CHistoryWriter() = default;
 
 bool CHistoryWriter::Open() {
   if (m_opened) return m_file.IsOpen();
@@ -134,9 +132,9 @@ bool CHistoryWriter::Open() {
     std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%03d-%lu-%02d%s", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(now % 1000), CurrentProcessId(),
                   attempt, kSuffix);
-    if (m_file.CreateNewForWriting(m_directory + kPathSeparator + name)) {
+    if (m_file.Create(m_directory + kPathSeparator + name)) {
       m_fileName = name;
-      if (!m_file.Write(m_header.data(), m_header.size())) m_incomplete = true;
+      if (!m_file.Append(m_header.data(), m_header.size())) m_incomplete = true;
       return true;
     }
   }
@@ -144,7 +142,7 @@ bool CHistoryWriter::Open() {
 }
 
 void CHistoryWriter::WriteLine(const std::string& line) {
-  if (!Open() || !m_file.Write(line.data(), line.size())) m_incomplete = true;
+  if (!Open() || !m_file.Append(line.data(), line.size())) m_incomplete = true;
 }
 
 void CHistoryWriter::OnRenaming(const CString& oldPath, const CString& newPath) {
@@ -162,8 +160,7 @@ void CHistoryWriter::Finish() {
   std::snprintf(line, sizeof line, "end\t%d\t%d\t%s\n", m_renamed, m_failed, m_incomplete ? "incomplete" : "complete");
   WriteLine(line);
   if (!m_file.IsOpen()) return;
-  m_file.Sync();
-  m_file.Close();
+  m_file.Finish();
   const std::vector<std::string> names = HistoryFiles(m_directory);
   for (size_t i = 0; i + kHistoryPassesKept < names.size(); ++i) {
     CFile::TryRemove(m_directory + kPathSeparator + names[i].c_str());
@@ -192,8 +189,9 @@ bool ParseHistory(const std::string& text, CHistoryPass& pass) {
   int lineNumber = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
-    // A last line without its line end was cut by a kill: not read.
-    if (end == std::string::npos) break;
+    // A last line without its line end was cut by a kill: not read. Nor is
+    // what follows a zero byte, which no record holds.
+    if (end == std::string::npos || text.find('\0', start) < end) break;
     const std::string line = text.substr(start, end - start);
     start = end + 1;
     const std::vector<std::string> f = Fields(line);

@@ -22,7 +22,8 @@
 // decimal; VOLUME, INDEX, SIZE and MODIFIED are the file's state before its
 // rename (CFileState: device and inode, or volume serial and file index,
 // with size and last write). Each rename line is handed to the system
-// before the rename is made. The end line comes when the pass ends
+// before the rename is made (CRecordFile); a process killed in its middle
+// can leave zero bytes behind the last line, which end the reading. The end line comes when the pass ends
 // normally; "incomplete" says that some record could not be written. A
 // file without an end line belongs to a pass that was ended by a file error
 // or killed.
@@ -34,6 +35,7 @@
 #include "CString.h"
 #include "File.h"
 #include "PassObserver.h"
+#include "RecordFile.h"
 
 class CRenameJob;
 
@@ -88,7 +90,7 @@ class CHistoryWriter : public CPassObserver {
   std::string m_header;
   CString m_directory;
   CString m_fileName;
-  CFile m_file;
+  CRecordFile m_file;
   bool m_opened = false;
   bool m_incomplete = false;
   int m_renamed = 0;

@@ -35,15 +35,6 @@ class CFile {
   // device name (NUL, CON, COM1, also with an extension) as the device.
   bool IsDiskFile() const;
 
-  // Creates a new file for writing, readable and writable by its owner
-  // only. Never opens an existing entry (POSIX: nor a symbolic link).
-  bool CreateNewForWriting(const char* path);
-  // Writes every byte, handed to the system: a process killed afterwards
-  // loses none of them.
-  bool Write(const void* data, size_t size);
-  // Returns once the system holds the file's data on the disk.
-  bool Sync();
-
   // True when a first-find of the path yields an entry, file or directory.
   // Wildcards in the path match as patterns.
   static bool GetStatus(const char* path);

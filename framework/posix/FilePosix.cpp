@@ -115,28 +115,6 @@ bool CFile::CreateNew(const char* path) {
   return true;
 }
 
-bool CFile::CreateNewForWriting(const char* path) {
-  Close();
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  m_handle = fd;
-  return true;
-}
-
-bool CFile::Write(const void* data, size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = write(static_cast<int>(m_handle), bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-bool CFile::Sync() { return m_handle != -1 && fsync(static_cast<int>(m_handle)) == 0; }
-
 bool CFile::TryRemove(const char* path) { return unlink(path) == 0; }
 
 // A creation with O_EXCL makes a new regular file or nothing.

@@ -41,23 +41,6 @@ bool CFile::CreateNew(const char* path) {
   return true;
 }
 
-bool CFile::CreateNewForWriting(const char* path) {
-  Close();
-  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  m_handle = reinterpret_cast<intptr_t>(handle);
-  return true;
-}
-
-bool CFile::Write(const void* data, size_t size) {
-  DWORD written = 0;
-  return m_handle != -1 &&
-         WriteFile(reinterpret_cast<HANDLE>(m_handle), data, static_cast<DWORD>(size), &written, nullptr) &&
-         written == size;
-}
-
-bool CFile::Sync() { return m_handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(m_handle)); }
-
 bool CFile::TryRemove(const char* path) { return DeleteFileA(path) != FALSE; }
 
 bool CFile::IsDiskFile() const {

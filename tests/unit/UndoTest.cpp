@@ -10,6 +10,7 @@
 
 #include "History.h"
 #include "Mbcs.h"
+#include "RecordFile.h"
 #include "PassMedium.h"
 #include "RenameJob.h"
 #include "TestDir.h"
@@ -195,9 +196,34 @@ TEST(HistoryFormatTest, NamesWithAnyBytesComeBackWhole) {
     EXPECT_FALSE(pass.complete) << "the file's state could not be read";
   }
   EXPECT_TRUE(found);
+  const std::string header = "nomvane-history\t1\npass\tpass\t1\td\ts\tr\t1\t\n";
+  CHistoryPass killed;
+  EXPECT_TRUE(ParseHistory(header + "rename\ta\tb\t1\t2\t3\t4\n" + std::string(100, '\0'), killed))
+      << "zero bytes that a killed pass left behind its last record";
+  EXPECT_EQ(1u, killed.renames.size());
+  EXPECT_FALSE(killed.ended);
   CHistoryPass cut;
   EXPECT_FALSE(ParseHistory("nomvane-history\t1\npass\tpass\t1\td\ts\tr\t1\t\nrename\ta\tb\t1\t2\n", cut))
       << "a rename line with fields missing";
+}
+
+TEST(RecordFileTest, RecordsComeBackWholeAcrossItsChunks) {
+  TestDir dir;
+  const std::string path = dir / "records";
+  std::string expected;
+  {
+    CRecordFile file;
+    ASSERT_TRUE(file.Create(path.c_str()));
+    EXPECT_FALSE(CRecordFile().Create(path.c_str())) << "an existing file is never opened";
+    for (int i = 0; expected.size() < 700 * 1024; ++i) {
+      const std::string record = "record " + std::to_string(i) + std::string(static_cast<size_t>(i % 5000), 'r') + "\n";
+      ASSERT_TRUE(file.Append(record.data(), record.size()));
+      expected += record;
+    }
+    EXPECT_TRUE(file.Finish());
+  }
+  EXPECT_EQ(expected.size(), ReadWholeFile(path).size());
+  EXPECT_TRUE(expected == ReadWholeFile(path)) << "the bytes, in their order, and nothing behind them";
 }
 
 }  // namespace
