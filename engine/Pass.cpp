@@ -36,6 +36,8 @@ bool PlaceJournal(CString& journal) {
 
 }  // namespace
 
+void CPassObserver::OnJournalRefused(const char* text, const char* caption) { ShowOwnerlessErrorBox(text, caption); }
+
 void CWindowStepRelay::OnExamined() { SendToMainWindowControl(kProgressControlId, UM_PROGRESS_STEP); }
 
 void CRenameJob::Run() {
@@ -47,7 +49,7 @@ void CRenameJob::Run() {
 void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
   CString journal;
   if (!PlaceJournal(journal) || !medium.StartJournal(journal)) {
-    ShowOwnerlessErrorBox(kJournalErrorText, kJournalErrorCaption);
+    observer.OnJournalRefused(kJournalErrorText, kJournalErrorCaption);
     return;
   }
 
