@@ -41,7 +41,7 @@ TEST_F(CharRuleTest, SearchBeginsOnlyWhereTheRulesCharactersBegin) {
     EXPECT_EQ(row.expected, CString(row.text).Find(row.sub));
   }
   SetCharRule(CharRule::utf8);
-  EXPECT_EQ(1, LastCharStart("a\xC3\xA9", 3)) << "é ends the text";
+  EXPECT_EQ(1, LastCharStart("a\xC3\xA9", 3)) << u8"é ends the text";
 }
 
 TEST_F(CharRuleTest, CharsetNamesGiveTheirRules) {
