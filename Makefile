@@ -5,7 +5,11 @@ JOBS ?= $(shell nproc)
 # them wait on Wine's one server anyway.
 WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: run test demo bench bootstrap native windows test-native test-windows clean
+# Where make install puts nomvane-cli and its manual page.
+PREFIX ?= /usr/local
+VERSION := $(shell sed -n 's/.*NOMVANE_ABOUT_LINE "Nomvane Version \(.*\)"/\1/p' res/version.h)
+
+.PHONY: run test demo bench bootstrap native windows test-native test-windows install dist clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -35,8 +39,21 @@ demo: windows
 # Speed of the pass (native release build).
 bench: bootstrap
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench
+	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench nomvane-cli
 	build/bench/bench/nv_pass_bench
+
+# nomvane-cli (a release build) and nomvane-cli.1 under PREFIX: bin/ and
+# share/man/man1/. PREFIX=~/.local installs for one user.
+install: bootstrap
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cmake --install build/release --component cli --strip --prefix $(PREFIX)
+
+# The two Windows programs and the README in one zip.
+dist: windows
+	rm -f build/nomvane-$(VERSION)-windows.zip
+	zip -q -j build/nomvane-$(VERSION)-windows.zip build/windows/app/nomvane.exe build/windows/cli/nomvane-cli.exe README.md
+	@echo "dist: build/nomvane-$(VERSION)-windows.zip"
 
 clean:
 	rm -rf build

@@ -15,8 +15,11 @@ cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64
 # and the tools the demo uses for screenshots.
 run_pkgs="wine wine32:i386 xvfb xauth locales fonts-ipafont-gothic fonts-wine imagemagick x11-utils"
 
+# Shipping: the zip of make dist, and man to check nomvane-cli's manual page.
+ship_pkgs="zip man-db"
+
 missing=()
-for p in $native_pkgs $cross_pkgs $run_pkgs; do
+for p in $native_pkgs $cross_pkgs $run_pkgs $ship_pkgs; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
