@@ -368,6 +368,8 @@ TEST_F(CliTest, NamesOnlyLinuxCanHoldKeepThePassesPromises) {
        {"a\\x0a" "z -> ab\\x0a" "z: failed: no file can have the new name",
         "a\\x0d -> ab\\x0d: failed: no file can have the new name", "ab -> abb"},
        1, 2},
+      {"a line end removed", true, {"x\ny", "z\r"}, {"--remove", "--all", "\n"}, {"xy", "z\r"},
+       {"x\\x0ay -> xy"}, 1, 0},
       {"a * that matches nothing", false, {"k.txt"}, {"k", "q*"}, {"k.txt"},
        {"k.txt -> q*.txt: failed: no file can have the new name"}, 0, 1},
       {"a ? that matches nothing", false, {"k.txt"}, {"k", "??"}, {"k.txt"},
@@ -380,11 +382,13 @@ TEST_F(CliTest, NamesOnlyLinuxCanHoldKeepThePassesPromises) {
     if (row.posixOnly && kWindows) continue;
     TestDir each;
     MakeFiles(each, row.files);
-    std::vector<std::string> args = {each.path()};
-    args.insert(args.end(), row.args.begin(), row.args.end());
+    // Options first, then the directory, then the texts.
+    std::vector<std::string> args = row.args;
+    const auto texts = std::find_if(args.begin(), args.end(), [](const std::string& arg) { return arg[0] != '-'; });
+    args.insert(texts, each.path());
     const CliResult result = RunCli(args);
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(row.failed ? 1 : 0, result.status);
     EXPECT_EQ(row.listing, SortedListing(result.out));
     EXPECT_NE(std::string::npos, result.out.find(ResultText(row.renamed, row.failed)));
     EXPECT_EQ(Sorted(row.after), ListNames(each.path()));

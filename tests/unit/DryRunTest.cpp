@@ -86,7 +86,9 @@ TEST_F(DryRunTest, ListsExactlyWhatThePassThenDoes) {
        0,
        {"a.jpg", "d.jpg", "dx.jpg", "e.jpg", "ex.jpg"}},
       {"a renamed file met again under its new name", false, {"a.txt"}, {}, "a", "aa", 0, {"aa.txt", "a.txt"}},
-      {"letter case", false, {"img.jpg", "IMG_2.jpg"}, {}, "img", "IMG", 1, {"IMG.jpg"}},
+      // On Windows A.jpg is taken by a.jpg, and d.jpg by the rename to D.jpg.
+      {"letter case", false, {"Ax.jpg", "a.jpg", "bx.jpg", "Dx.jpg", "xd.jpg"}, {}, "x", "", 0,
+       {"A.jpg", "b.jpg", "D.jpg", "d.jpg"}},
       // The name k*2.txt is looked up as a pattern: it matches k2.txt only
       // once k1.txt has been renamed to it.
       {"a new name with wildcards over renamed names", true, {"k1.txt", "k*1.txt"}, {}, "1", "2", 1, {"k2.txt"}},
