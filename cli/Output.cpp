@@ -102,9 +102,11 @@ void COutput::WriteUtf8(OutStream stream, const std::string& utf8) {
       pos += character.size();
     }
   }
+  if (bytes.empty()) return;
   if (stream == OutStream::out && !m_terminal.IsTerminal(OutStream::out)) {
+    // Whole lines: a pass interrupted halfway has told every rename it made.
     m_outBuffer += bytes;
-    if (m_outBuffer.size() >= kOutBufferLimit) Flush();
+    if (m_outBuffer.back() == '\n' || m_outBuffer.size() >= kOutBufferLimit) Flush();
     return;
   }
   if (stream == OutStream::err) Flush();

@@ -20,8 +20,8 @@ class COutput {
   // A file name: besides, control characters show as \xNN and a backslash
   // as \\, so that a name stays on its line and every escape reads back.
   void WriteName(OutStream stream, const std::string& name);
-  // Standard output waits in a buffer unless it is a terminal; whatever goes
-  // to standard error flushes it first, so that both keep their order when
+  // Standard output is written a whole line at a time; whatever goes to
+  // standard error flushes it first, so that both keep their order when
   // they go to one place.
   void Flush();
 
