@@ -29,6 +29,7 @@ bool HasWildcardInLastPart(const CString& path) { return std::strpbrk(LastPart(p
 
 bool CDryRunMedium::StartJournal(const CString& journal) {
   m_journalPath = journal;
+  m_journalKey = CFile::NameKey(journal);
   CFileState state;
   const bool existed = CFile::GetState(journal, state);
   {
@@ -50,7 +51,7 @@ int CDryRunMedium::ProbeTarget(const CString& path) {
   // it up as a pattern.
   if (HasWildcardInLastPart(path)) return ProbePattern(path);
   const std::string key = CFile::NameKey(path);
-  if (m_taken.count(key) != 0 || key == CFile::NameKey(m_journalPath)) return -1;
+  if (m_taken.count(key) != 0 || key == m_journalKey) return -1;
   if (m_freed.count(key) != 0) return CFile::RefusesNewName(path) ? -2 : 0;
   return m_disk.ProbeTarget(path);
 }

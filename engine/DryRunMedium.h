@@ -39,6 +39,7 @@ class CDryRunMedium : public CPassMedium {
 
   CDiskMedium m_disk;  // for its probe only
   CString m_journalPath;
+  std::string m_journalKey;
   std::unordered_set<std::string> m_journal;    // appended paths, as they are
   std::unordered_set<std::string> m_movedAway;  // old paths, as they are
   std::unordered_map<std::string, CString> m_taken;  // by name key: the paths the renames took
