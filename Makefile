@@ -10,8 +10,11 @@ DEMO_TARGETS = nomvane nv_demo_driver
 # How long each fuzz target runs in `make fuzz` (seconds); `make test` runs
 # each for 30.
 FUZZ_SECONDS ?= 600
+# Where make install puts nomvane-cli and its manual page.
+PREFIX ?= /usr/local
+VERSION := $(shell sed -n 's/.*NOMVANE_ABOUT_LINE "Nomvane Version \(.*\)"/\1/p' res/version.h)
 
-.PHONY: run test demo docs bench bench-inprocess fuzz bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz clean
+.PHONY: run test demo docs bench bench-inprocess fuzz bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz install dist clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -72,8 +75,21 @@ bench:
 # The pass in process (Google Benchmark), outside the table.
 bench-inprocess: bootstrap
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench
+	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench nomvane-cli
 	build/bench/bench/nv_pass_bench
+
+# nomvane-cli (a release build) and nomvane-cli.1 under PREFIX: bin/ and
+# share/man/man1/. PREFIX=~/.local installs for one user.
+install: bootstrap
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cmake --install build/release --component cli --strip --prefix $(PREFIX)
+
+# The two Windows programs and the README in one zip.
+dist: windows
+	rm -f build/nomvane-$(VERSION)-windows.zip
+	zip -q -j build/nomvane-$(VERSION)-windows.zip build/windows/app/nomvane.exe build/windows/cli/nomvane-cli.exe README.md
+	@echo "dist: build/nomvane-$(VERSION)-windows.zip"
 
 clean:
 	rm -rf build

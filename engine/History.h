@@ -97,7 +97,8 @@ class CHistoryWriter : public CPassObserver {
   int m_failed = 0;
 };
 
-// Both observers hear every event, the first before the second.
+// Both observers hear every event of the walk, the first before the second;
+// a refusal of the pass goes to the first alone (the front end).
 class CObserverPair : public CPassObserver {
  public:
   CObserverPair(CPassObserver& first, CPassObserver& second) : m_first(first), m_second(second) {}
@@ -105,6 +106,8 @@ class CObserverPair : public CPassObserver {
   void OnRenaming(const CString& oldPath, const CString& newPath) override;
   void OnRenamed(const CString& oldPath, const CString& newPath) override;
   void OnFailed(const CString& oldPath, const CString& newPath, int probe) override;
+  void OnJournalRefused(const char* text, const char* caption) override { m_first.OnJournalRefused(text, caption); }
+  void OnPassBusy(const char* text, const char* caption) override { m_first.OnPassBusy(text, caption); }
 
  private:
   CPassObserver& m_first;

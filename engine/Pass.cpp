@@ -42,6 +42,9 @@ bool PlaceJournal(CString& journal) {
 
 }  // namespace
 
+void CPassObserver::OnJournalRefused(const char* text, const char* caption) { ShowOwnerlessErrorBox(text, caption); }
+void CPassObserver::OnPassBusy(const char* text, const char* caption) { ShowMainWindowWarningBox(text, caption); }
+
 void CWindowStepRelay::OnExamined() { SendToMainWindowControl(kProgressControlId, UM_PROGRESS_STEP); }
 
 void CRenameJob::Run() {
@@ -61,11 +64,11 @@ void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
   CString journal;
   const CPassMedium::Start start = PlaceJournal(journal) ? medium.StartJournal(journal) : CPassMedium::Start::unplaceable;
   if (start == CPassMedium::Start::unplaceable) {
-    ShowOwnerlessErrorBox(kJournalErrorText, kJournalErrorCaption);
+    observer.OnJournalRefused(kJournalErrorText, kJournalErrorCaption);
     return;
   }
   if (start == CPassMedium::Start::busy) {
-    ShowMainWindowWarningBox(kBusyText, kBusyCaption);
+    observer.OnPassBusy(kBusyText, kBusyCaption);
     return;
   }
 

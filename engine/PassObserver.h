@@ -19,6 +19,14 @@ class CPassObserver {
   virtual void OnRenamed(const CString& /*oldPath*/, const CString& /*newPath*/) {}
   // The new name was taken (-1) or no file can have it (-2); counted as failed.
   virtual void OnFailed(const CString& /*oldPath*/, const CString& /*newPath*/, int /*probeResult*/) {}
+  // The journal cannot be placed: the pass ends before it lists anything.
+  // The text and caption of the journal error; by default the ownerless
+  // error box shows them, as the window does. A front end without windows
+  // tells them its own way.
+  virtual void OnJournalRefused(const char* text, const char* caption);
+  // Another running copy's pass holds the journal: this pass is refused and
+  // renames nothing. By default a warning box of the window's kind.
+  virtual void OnPassBusy(const char* text, const char* caption);
 };
 
 // The window's relay: every examined file sends UM_PROGRESS_STEP to the main

@@ -51,7 +51,7 @@ std::vector<CUndoStep> UndoPass(const CHistoryPass& pass, bool dryRun, CPassObse
   // take are kept here, compared as the file system compares names.
   std::set<std::string> freed, takenBySteps;
   auto existsNow = [&](const CString& path) {
-    const std::string key = NameKey(path).str();
+    const std::string key = CFile::NameKey(path);
     if (takenBySteps.count(key)) return true;
     if (freed.count(key)) return false;
     return CFile::GetStatus(path);
@@ -63,14 +63,14 @@ std::vector<CUndoStep> UndoPass(const CHistoryPass& pass, bool dryRun, CPassObse
     CUndoStep step;
     step.from = record->newPath;
     step.to = record->oldPath;
-    const bool movedInDryRun = dryRun && freed.count(NameKey(step.from).str());
+    const bool movedInDryRun = dryRun && freed.count(CFile::NameKey(step.from));
     if (!movedInDryRun && IsRecordedFile(step.from, record->state)) {
       if (existsNow(step.to)) {
         step.outcome = CUndoStep::taken;
       } else if (dryRun) {
-        freed.insert(NameKey(step.from).str());
-        takenBySteps.erase(NameKey(step.from).str());
-        takenBySteps.insert(NameKey(step.to).str());
+        freed.insert(CFile::NameKey(step.from));
+        takenBySteps.erase(CFile::NameKey(step.from));
+        takenBySteps.insert(CFile::NameKey(step.to));
       } else {
         tell.OnRenaming(step.from, step.to);
         try {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What tells one state of a file from another: which file it is on its
 // volume, its size and its last write. Two reads of the same path that give
@@ -48,6 +49,16 @@ class CFile {
 
   // True when both paths name the same existing file.
   static bool IsSameFile(const char* a, const char* b);
+
+  // A key that is equal for two paths when the file system takes them for
+  // the same name: the bytes themselves on POSIX; on Windows the path
+  // without regard to letter case, either slash a separator.
+  static std::string NameKey(const char* path);
+
+  // True when CreateNew refuses the path for its form alone, whatever the
+  // disk holds: wildcards in the last part, and on POSIX a line end
+  // anywhere, on Windows the other characters no Windows name holds.
+  static bool RefusesNewName(const char* path);
 
   // The state of the entry under the path itself (a symbolic link is not
   // followed); false when there is none or it cannot be asked.

@@ -25,6 +25,10 @@ class FindSource {
 };
 std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry& first);
 
+// Whether a listing of the last part `pattern` (which may hold wildcards)
+// yields an entry named `name`, as the platform's listing matches names.
+bool PatternMatchesName(const char* pattern, const char* name);
+
 class CFileFind {
  public:
   CFileFind() = default;

@@ -1,22 +1,54 @@
-// Where characters begin in the system's multibyte code page.
+// Where characters begin in a byte string: the rule that searches and path
+// scans follow.
 #pragma once
 
-// True when `byte` is the first byte of a double-byte character.
-// Windows: the system's ANSI code page. POSIX: code page 932 when the
-// locale's character set is Shift_JIS/CP932, otherwise every byte is a
-// character of its own.
+// The rules by which the bytes of a text are told apart into characters.
+enum class CharRule {
+  // The system's: Windows, the ANSI code page's lead bytes; POSIX, code
+  // page 932 when the locale's character set is Shift_JIS/CP932, otherwise
+  // every byte a character of its own.
+  system,
+  // Every byte a character of its own.
+  bytes,
+  // Code page 932: a lead byte 0x81 to 0x9F or 0xE0 to 0xFC and the byte
+  // after it.
+  cp932,
+  // UTF-8: one whole well-formed sequence; a byte that begins none stands
+  // alone.
+  utf8,
+};
+
+// The rule for the rest of the process, in place of the system's; a front
+// end that knows the names' character set (the command line's
+// --name-encoding) chooses it once, before any pass.
+void SetCharRule(CharRule rule);
+
+// The rule of a character set by its name as the C library or iconv spell
+// it: code page 932 for Shift_JIS and its aliases, UTF-8 for UTF-8, every
+// other one byte by byte.
+CharRule CharRuleOfCharset(const char* name);
+
+// The system rule's test: true when `byte` is the first byte of a
+// double-byte character.
 bool IsLeadByte(unsigned char byte);
 
-// Size of the character that begins at `pos`: 2 for a lead byte, else 1.
-// A lead byte at the very end still counts 2, so callers stop at `length`.
-inline int CharSizeAt(const char* text, int /*length*/, int pos) {
-  return IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+// Size of a character that begins with a byte of 0x80 or above, by the
+// chosen rule.
+int MultiByteCharSizeAt(const char* text, int length, int pos);
+
+// Size of the character that begins at `pos`. By the double-byte rules a
+// lead byte at the very end still counts 2, so callers stop at `length`;
+// a UTF-8 character is never taken past `length`.
+inline int CharSizeAt(const char* text, int length, int pos) {
+  // No rule lets a byte below 0x80 begin a longer character.
+  if (static_cast<unsigned char>(text[pos]) < 0x80) return 1;
+  return MultiByteCharSizeAt(text, length, pos);
 }
 
 // Position where the last character of `text` begins, or -1 when empty.
 int LastCharStart(const char* text, int length);
 
-// POSIX only, a test seam: decides the code page instead of the locale
-// (932, or 0 for one byte per character). The Windows build follows the
-// system and has no such switch.
+// POSIX only, a test seam: decides the system rule's code page instead of
+// the locale (932, or 0 for one byte per character). The Windows build
+// follows the system and has no such switch.
 void OverrideCodePageForTests(unsigned codePage);

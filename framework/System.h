@@ -39,9 +39,6 @@ bool QueryHistoryDirectory(CString& dir);
 // A whole file that is the user's own (POSIX: a regular file owned by the
 // user, not reached through a symbolic link).
 bool ReadOwnFile(const char* path, std::string& content);
-// How two names compare on this platform's file system: the name itself
-// (POSIX), or in capitals, since letter case does not count (Windows).
-CString NameKey(const CString& name);
 // A directory's full path as a key that two spellings of one directory
 // share (POSIX: the real path; Windows: the full path in capitals), with no
 // separator at its end but at a root.

@@ -10,6 +10,8 @@
 #define NOMVANE_ABOUT_LINE "Nomvane Version 0.02"
 
 #define NOMVANE_FILE_NAME "nomvane.exe"
+#define NOMVANE_CLI_FILE_NAME "nomvane-cli.exe"
+#define NOMVANE_CLI_DESCRIPTION "Nomvane コマンドライン版"
 #define NOMVANE_MAKER "zelk"
 #define NOMVANE_NOTICE "(C) 2026 zelk"
 #define NOMVANE_COMMENTS "ファイル名の一括置換ツール"

@@ -27,8 +27,11 @@ for what in "$@"; do
   esac
 done
 
+# Shipping: the zip of make dist, and man to check nomvane-cli's manual page.
+ship_pkgs="zip man-db"
+
 missing=()
-for p in $native_pkgs $fuzz_pkgs $cross_pkgs $run_pkgs $bench_pkgs; do
+for p in $native_pkgs $fuzz_pkgs $cross_pkgs $run_pkgs $ship_pkgs $bench_pkgs; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

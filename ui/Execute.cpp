@@ -2,16 +2,14 @@
 // the pass with its progress and result.
 
 #include "File.h"
-#include "FileFind.h"
-#include "Platform.h"
+#include "FrontEnd.h"
 #include "RenameDlg.h"
 #include "RenameJob.h"
-#include "TargetFile.h"
 
 namespace {
 
-void ShowWarning(HWND owner, const char* text, const char* caption) {
-  ::MessageBoxA(owner, text, caption, MB_OK | MB_ICONWARNING);
+void ShowWarning(HWND owner, const CWarningText& warning) {
+  ::MessageBoxA(owner, warning.text, warning.caption, MB_OK | MB_ICONWARNING);
 }
 
 // Both buttons are disabled while the command works; on every way out,
@@ -41,14 +39,6 @@ class BusyWindow {
 
 }  // namespace
 
-CString ResultText(int32_t renamed, int32_t failed) {
-  // Field widths count bytes of the code page: each label fills its field.
-  CString text;
-  text.Format("%-27s：%5u\n%-25s：%5u", "置換ファイル数", static_cast<unsigned>(renamed), "置換失敗ファイル数",
-              static_cast<unsigned>(failed));
-  return text;
-}
-
 void CRenameDlg::OnExecute() {
   // An Execute command that reaches the window while a pass runs (the pass
   // dispatches waiting messages) would start a pass inside the pass, which
@@ -66,12 +56,12 @@ void CRenameDlg::OnExecute() {
 
   m_editDir.GetWindowText(dir);
   if (dir.IsEmpty()) {
-    ShowWarning(m_hWnd, "対象ディレクトリが入力されていません。", "入力エラー");
+    ShowWarning(m_hWnd, kNoDirectoryWarning);
     m_editDir.SetFocus();
     return;
   }
   if (!CFile::GetStatus(dir)) {
-    ShowWarning(m_hWnd, "指定のディレクトリは存在しません。", "パスエラー");
+    ShowWarning(m_hWnd, kNoSuchDirectoryWarning);
     m_editDir.SetSel(0, -1);
     m_editDir.SendMessage(EM_SCROLLCARET);
     m_editDir.SetFocus();
@@ -79,14 +69,14 @@ void CRenameDlg::OnExecute() {
   }
   m_editSearch.GetWindowText(search);
   if (search.IsEmpty()) {
-    ShowWarning(m_hWnd, "置換対象文字列が入力されていません。", "入力エラー");
+    ShowWarning(m_hWnd, kNoSearchWarning);
     m_editSearch.SetFocus();
     return;
   }
   if (bNoReplace == 0) {
     m_editReplace.GetWindowText(replace);
     if (replace.IsEmpty()) {
-      ShowWarning(m_hWnd, "置換文字列が入力されていません。", "入力エラー");
+      ShowWarning(m_hWnd, kNoReplacementWarning);
       m_editReplace.SetFocus();
       return;
     }
@@ -95,7 +85,7 @@ void CRenameDlg::OnExecute() {
   BusyWindow busy(*this);
   const int count = CountTargetFiles(dir);
   if (count == 0) {
-    ShowWarning(m_hWnd, "指定ディレクトリ内にファイルが存在しません。", "ファイル存在エラー");
+    ShowWarning(m_hWnd, kNoTargetFileWarning);
     return;
   }
   m_progress.SetRange32(0, count);
@@ -108,17 +98,7 @@ void CRenameDlg::OnExecute() {
 
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
-  ::MessageBoxA(m_hWnd, ResultText(renamed, failed), "置換結果", MB_OK | MB_ICONINFORMATION);
+  ::MessageBoxA(m_hWnd, ResultText(renamed, failed), kResultCaption, MB_OK | MB_ICONINFORMATION);
 }
 
-int CRenameDlg::CountTargetFiles(CString dir) {
-  CFileFind find;
-  if (!find.FindFile(dir + kPathSeparator + "*.*")) return 0;
-  int count = 0;
-  bool more = true;
-  while (more) {
-    more = find.FindNext();
-    if (IsTargetFile(find)) ++count;
-  }
-  return count;
-}
+int CRenameDlg::CountTargetFiles(CString dir) { return ::CountTargetFiles(dir); }

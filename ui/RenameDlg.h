@@ -6,14 +6,11 @@
 #include "Controls.h"
 #include "Dialog.h"
 #include "DirectoryAids.h"
+#include "FrontEnd.h"
 
 // Where the icon is drawn in a minimized window's client area: centred,
 // the division truncating toward zero.
 POINT IconPosition(const RECT& client, int iconWidth, int iconHeight);
-
-// The result box's text: the renamed and the failed count, each in a field
-// of five places after its label.
-CString ResultText(int32_t renamed, int32_t failed);
 
 class CRenameDlg : public CDialog {
  public:

@@ -47,13 +47,6 @@ bool IsCreatableOnEveryPlatform(const char* path) {
   return !HasWildcard(slash ? slash + 1 : path);
 }
 
-// A pattern is a directory and a last part that may hold wildcards; "*.*"
-// matches every name, as on Windows.
-bool NameMatches(const std::string& pattern, const char* name) {
-  if (pattern == "*.*" || pattern == "*") return true;
-  return fnmatch(pattern.c_str(), name, 0) == 0;
-}
-
 class PosixFindSource : public FindSource {
  public:
   PosixFindSource(DIR* dir, std::string directory, std::string pattern)
@@ -62,7 +55,7 @@ class PosixFindSource : public FindSource {
 
   bool Next(FindEntry& entry) override {
     while (struct dirent* d = readdir(m_dir)) {
-      if (!NameMatches(m_pattern, d->d_name)) continue;
+      if (!PatternMatchesName(m_pattern.c_str(), d->d_name)) continue;
       entry.name = d->d_name;
       // The entry's type from the listing spares a lookup per entry.
       entry.attributes = AttributesOf(m_directory, d->d_name, d->d_type);
@@ -78,6 +71,13 @@ class PosixFindSource : public FindSource {
 };
 
 }  // namespace
+
+// A pattern is a directory and a last part that may hold wildcards; "*.*"
+// matches every name, as on Windows.
+bool PatternMatchesName(const char* pattern, const char* name) {
+  if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0) return true;
+  return fnmatch(pattern, name, 0) == 0;
+}
 
 std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry& first) {
   const std::string& text = pattern.str();
@@ -143,6 +143,10 @@ void CFile::Rename(const char* oldPath, const char* newPath) {
     CFileException::ThrowErrno(errno == ENOSYS ? EPERM : errno);
   }
 }
+
+std::string CFile::NameKey(const char* path) { return path; }
+
+bool CFile::RefusesNewName(const char* path) { return !IsCreatableOnEveryPlatform(path); }
 
 bool CFile::IsSameFile(const char* a, const char* b) {
   struct stat stA, stB;

@@ -1,6 +1,5 @@
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +8,7 @@
 
 namespace {
 
-bool IsShiftJisName(const char* name) {
-  return name && (strcasecmp(name, "SJIS") == 0 || strcasecmp(name, "SHIFT_JIS") == 0 ||
-                  strcasecmp(name, "SHIFT-JIS") == 0 || strcasecmp(name, "CP932") == 0 ||
-                  strcasecmp(name, "WINDOWS-31J") == 0);
-}
+bool IsShiftJisName(const char* name) { return CharRuleOfCharset(name) == CharRule::cp932; }
 
 // The character set of the environment's locale, read without changing the
 // process's own locale.

@@ -92,8 +92,6 @@ bool ReadOwnFile(const char* path, std::string& content) {
   return got == 0;
 }
 
-CString NameKey(const CString& name) { return name; }
-
 CString DirectoryKey(const CString& dir) {
   char* real = realpath(dir, nullptr);
   std::string key = real ? real : dir.str();

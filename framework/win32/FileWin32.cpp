@@ -1,8 +1,12 @@
 #include <windows.h>
+#include <shlwapi.h>
+
+#include <cstring>
 
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"
+#include "Mbcs.h"
 
 namespace {
 
@@ -23,6 +27,12 @@ class Win32FindSource : public FindSource {
 };
 
 }  // namespace
+
+bool PatternMatchesName(const char* pattern, const char* name) {
+  // The shell's matcher: * and ? without regard to letter case. Short names
+  // (through which FindFirstFileA also matches) are not considered.
+  return PathMatchSpecA(name, pattern) != FALSE;
+}
 
 std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry& first) {
   WIN32_FIND_DATAA data;
@@ -63,6 +73,33 @@ void CFile::Remove(const char* path) {
 
 void CFile::Rename(const char* oldPath, const char* newPath) {
   if (!MoveFileA(oldPath, newPath)) CFileException::ThrowOsError(static_cast<long>(GetLastError()));
+}
+
+std::string CFile::NameKey(const char* path) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  if (length <= 1) return path;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
+  wide.resize(static_cast<size_t>(length - 1));
+  CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+}
+
+bool CFile::RefusesNewName(const char* path) {
+  // Judged on characters: 0x7C, a "|", is also a second byte.
+  const int length = static_cast<int>(std::strlen(path));
+  int last = 0;
+  for (int pos = 0; pos < length; pos += CharSizeAt(path, length, pos)) {
+    if (path[pos] == '\\' || path[pos] == '/') last = pos + 1;
+  }
+  for (int pos = last; pos < length; pos += CharSizeAt(path, length, pos)) {
+    const unsigned char c = static_cast<unsigned char>(path[pos]);
+    if (c < 0x20 || std::strchr("*?<>|\"", c)) return true;
+  }
+  return false;
 }
 
 namespace {

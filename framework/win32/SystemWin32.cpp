@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "File.h"
 #include "System.h"
 #include "WinApp.h"
 
@@ -56,18 +57,12 @@ bool ReadOwnFile(const char* path, std::string& content) {
   return ok != FALSE;
 }
 
-CString NameKey(const CString& name) {
-  std::string key = name.str();
-  if (!key.empty()) CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
-  return key;
-}
-
 CString DirectoryKey(const CString& dir) {
   char full[MAX_PATH * 2];
   const DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
   std::string key = length > 0 && length < sizeof full ? std::string(full, length) : dir.str();
   while (key.size() > 3 && key.back() == '\\') key.pop_back();
-  return NameKey(key);
+  return CFile::NameKey(key.c_str());
 }
 
 int64_t NowMilliseconds() {

@@ -1,0 +1,43 @@
+// The command: the window's checks in the window's order and with its
+// texts, then the same pass as the window's (or its dry run), the listing
+// and the result text, and the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FileException.h"
+#include "FrontEnd.h"
+#include "Output.h"
+#include "PassListing.h"
+#include "Terminal.h"
+
+// The exit statuses.
+constexpr int kExitDone = 0;
+constexpr int kExitSomeFailed = 1;
+constexpr int kExitRefused = 2;
+constexpr int kExitFileError = 3;
+
+class CCommand {
+ public:
+  CCommand(CTerminal& terminal, COutput& output) : m_terminal(terminal), m_output(output), m_listing(output) {}
+
+  int Run(const std::vector<CommandArgument>& args);
+  // A file error ended the pass (or a dry run's probe): the rename under
+  // way and the error kind's text; the journal stays where the pass left
+  // it, as the window leaves it.
+  int ReportFileError(const CFileException& error);
+
+ private:
+  int Warn(const CWarningText& warning, bool usage);
+  int Refuse(TextKind kind, const std::string& text, bool usage);
+  // The operand as the names' bytes, converted when the platform converts
+  // (`convert`); false after refusing it.
+  bool NameText(const CommandArgument& operand, const char* what, bool convert, std::string& text, int& status);
+  void WriteVersion();
+  void WriteResult(int32_t renamed, int32_t failed);
+
+  CTerminal& m_terminal;
+  COutput& m_output;
+  CPassListing m_listing;
+};

@@ -1,0 +1,130 @@
+#include "Options.h"
+
+const char kUsageText[] =
+    "Usage: nomvane-cli [--first | --all] [--remove] [--dry-run]\n"
+    "                   [--name-encoding auto|cp932|utf-8|bytes] [--quiet] DIR SEARCH [REPLACEMENT]\n"
+    "Try 'nomvane-cli --help' for more information.\n";
+
+const char kHelpText[] =
+    "Usage: nomvane-cli [--first | --all] [--remove] [--dry-run]\n"
+    "                   [--name-encoding auto|cp932|utf-8|bytes] [--quiet] DIR SEARCH [REPLACEMENT]\n"
+    "\n"
+    "Renames the files directly in DIR as Nomvane's window does: SEARCH in each\n"
+    "name becomes REPLACEMENT. No file is renamed over another or renamed twice,\n"
+    "hidden files (names beginning with a dot on Linux) and folders are left\n"
+    "alone, and subfolders are not entered. Letter case counts.\n"
+    "\n"
+    "Options:\n"
+    "  --first            replace only the first occurrence in each name (default)\n"
+    "  --all              replace every occurrence, left to right\n"
+    "  --remove           remove SEARCH from the names; takes no REPLACEMENT\n"
+    "  --dry-run          list what the pass would do, one 'old -> new' a line,\n"
+    "                     and rename nothing\n"
+    "  --name-encoding E  the character set of the names in DIR:\n"
+    "                       auto   the system's (Linux: the locale's character set;\n"
+    "                              Windows: the system code page)\n"
+    "                       cp932  code page 932 (Shift_JIS), as files from a\n"
+    "                              Japanese Windows; SEARCH and REPLACEMENT are\n"
+    "                              converted to it\n"
+    "                       utf-8  UTF-8\n"
+    "                       bytes  byte by byte, nothing converted\n"
+    "                     Windows gives programs the names in the system code\n"
+    "                     page, so there only auto and the value that names the\n"
+    "                     system code page are taken.\n"
+    "  --quiet            no progress bar and no line per file\n"
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Each file renamed is listed as 'old -> new'; each that could not be renamed\n"
+    "as 'old -> new: failed: ' and why. Then come the counts of files renamed and\n"
+    "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  nothing failed\n"
+    "  1  some files were not renamed: the new name was taken, or no file can\n"
+    "     have it\n"
+    "  2  the input was refused; nothing was touched\n"
+    "  3  a file error ended the pass (files renamed before it keep their new\n"
+    "     names), or the temporary directory cannot hold the pass's journal\n"
+    "\n"
+    "Examples:\n"
+    "  nomvane-cli --dry-run ~/photos IMG_ photo_\n"
+    "  nomvane-cli --all ~/photos IMG_ photo_\n"
+    "  nomvane-cli --remove ~/music ' (copy)'\n"
+    "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n";
+
+namespace {
+
+bool ParseEncoding(const std::string& value, NameEncoding& encoding) {
+  const struct {
+    const char* name;
+    NameEncoding encoding;
+  } kEncodings[] = {{"auto", NameEncoding::automatic},
+                    {"cp932", NameEncoding::cp932},
+                    {"utf-8", NameEncoding::utf8},
+                    {"bytes", NameEncoding::bytes}};
+  for (const auto& known : kEncodings) {
+    if (value == known.name) {
+      encoding = known.encoding;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, std::string& error) {
+  const std::string kEncodingOption = "--name-encoding";
+  bool optionsEnd = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i].text;
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+      options.operands.push_back(args[i]);
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--first") {
+      options.replaceAll = false;
+    } else if (arg == "--all") {
+      options.replaceAll = true;
+    } else if (arg == "--remove") {
+      options.remove = true;
+    } else if (arg == "--dry-run") {
+      options.dryRun = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == kEncodingOption || arg.compare(0, kEncodingOption.size() + 1, kEncodingOption + "=") == 0) {
+      std::string value;
+      if (arg == kEncodingOption) {
+        if (i + 1 == args.size()) {
+          error = "--name-encoding needs a value: auto, cp932, utf-8 or bytes";
+          return false;
+        }
+        value = args[++i].text;
+      } else {
+        value = arg.substr(kEncodingOption.size() + 1);
+      }
+      if (!ParseEncoding(value, options.encoding)) {
+        error = "--name-encoding takes auto, cp932, utf-8 or bytes, not '" + value + "'";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + arg + "' (a text that begins with '-' goes after '--')";
+      return false;
+    }
+  }
+  if (options.help || options.version) return true;
+  if (options.operands.size() > 3) {
+    error = "too many operands: DIR, SEARCH and REPLACEMENT at most";
+    return false;
+  }
+  if (options.remove && options.operands.size() == 3) {
+    error = "--remove takes no REPLACEMENT";
+    return false;
+  }
+  return true;
+}

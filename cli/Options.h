@@ -1,0 +1,36 @@
+// The command line's options and operands, and its usage and help texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class NameEncoding { automatic, cp932, utf8, bytes };
+
+// One text of the command line as the program receives it.
+struct CommandArgument {
+  std::string text;
+  // False where the platform could not give the text as the names' bytes
+  // (Windows: a character that the system code page has not).
+  bool convertible = true;
+};
+
+struct CommandOptions {
+  bool replaceAll = false;  // --all; --first (the default) sets it back
+  bool remove = false;
+  bool dryRun = false;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+  NameEncoding encoding = NameEncoding::automatic;
+  // DIR, SEARCH and REPLACEMENT, as many as were given.
+  std::vector<CommandArgument> operands;
+};
+
+// Reads the options and operands; false with the usage error's text. Options
+// may come anywhere before "--"; everything after it is an operand. Of
+// --first and --all the last one counts.
+bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, std::string& error);
+
+// The synopsis and a pointer to --help, after a usage error.
+extern const char kUsageText[];
+extern const char kHelpText[];

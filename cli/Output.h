@@ -1,0 +1,39 @@
+// What the command shows, on its two streams: every text converted to the
+// stream's character set for display only, and what does not convert shown
+// as escapes, never as other characters: \xNN for a byte that is no
+// character of its text's set, \uNNNN for a character that the stream's set
+// has not.
+#pragma once
+
+#include <string>
+
+#include "Terminal.h"
+
+class COutput {
+ public:
+  explicit COutput(const CTerminal& terminal);
+  ~COutput() { Flush(); }
+  COutput(const COutput&) = delete;
+  COutput& operator=(const COutput&) = delete;
+
+  void Write(OutStream stream, TextKind kind, const std::string& text);
+  // A file name: besides, control characters show as \xNN and a backslash
+  // as \\, so that a name stays on its line and every escape reads back.
+  void WriteName(OutStream stream, const std::string& name);
+  // Standard output is written a whole line at a time; whatever goes to
+  // standard error flushes it first, so that both keep their order when
+  // they go to one place.
+  void Flush();
+
+  bool IsTerminal(OutStream stream) const { return m_terminal.IsTerminal(stream); }
+
+ private:
+  void WriteUtf8(OutStream stream, const std::string& utf8);
+
+  const CTerminal& m_terminal;
+  std::string m_outBuffer;
+};
+
+// The text in UTF-8 with the escapes above; `nameEscapes` adds a file
+// name's. Also for tests.
+std::string DisplayText(const CTerminal& terminal, TextKind kind, const std::string& text, bool nameEscapes);

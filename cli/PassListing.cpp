@@ -1,0 +1,75 @@
+#include "PassListing.h"
+
+#include <algorithm>
+
+#include "File.h"
+
+namespace {
+
+const char kTakenByEarlierRename[] = "failed: an earlier rename of this pass took the new name";
+const char kTaken[] = "failed: the new name is taken";
+const char kNotCreatable[] = "failed: no file can have the new name";
+
+}  // namespace
+
+void CPassListing::Begin(const CString& dir, int total, bool listFiles, bool drawBar, int columns) {
+  m_dir = dir;
+  m_listFiles = listFiles;
+  if (drawBar) m_bar = std::make_unique<CProgressBar>(m_output, total, columns, CProgressBar::Clock::now());
+}
+
+void CPassListing::End() {
+  if (m_bar) m_bar->Finish(CProgressBar::Clock::now());
+}
+
+void CPassListing::OnExamined() {
+  if (m_bar) m_bar->Step(CProgressBar::Clock::now());
+}
+
+void CPassListing::OnRenaming(const CString& oldPath, const CString& newPath) {
+  m_underWay = true;
+  m_underWayOld = oldPath;
+  m_underWayNew = newPath;
+}
+
+void CPassListing::OnRenamed(const CString& oldPath, const CString& newPath) {
+  m_underWay = false;
+  m_renamedKeys.insert(CFile::NameKey(newPath));
+  List(oldPath, newPath, nullptr);
+}
+
+void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, int probeResult) {
+  const char* failure = kNotCreatable;
+  if (probeResult == -1) failure = m_renamedKeys.count(CFile::NameKey(newPath)) ? kTakenByEarlierRename : kTaken;
+  List(oldPath, newPath, failure);
+}
+
+void CPassListing::OnJournalRefused(const char* text, const char* caption) {
+  m_journalRefused = true;
+  m_output.Write(OutStream::err, TextKind::program, std::string("nomvane-cli: ") + caption + ": " + text + "\n");
+}
+
+bool CPassListing::RenameUnderWay(CString& oldPath, CString& newPath) const {
+  if (!m_underWay) return false;
+  oldPath = m_underWayOld;
+  newPath = m_underWayNew;
+  return true;
+}
+
+void CPassListing::WriteRename(OutStream stream, const CString& oldPath, const CString& newPath) {
+  // Both paths are the directory, one separator and the name.
+  const size_t skip = static_cast<size_t>(m_dir.GetLength()) + 1;
+  m_output.WriteName(stream, oldPath.str().substr(std::min(skip, oldPath.str().size())));
+  m_output.Write(stream, TextKind::program, " -> ");
+  m_output.WriteName(stream, newPath.str().substr(std::min(skip, newPath.str().size())));
+}
+
+void CPassListing::List(const CString& oldPath, const CString& newPath, const char* failure) {
+  if (!m_listFiles) return;
+  // On one terminal the bar makes way for the line and comes back under it.
+  const bool shared = m_bar && m_output.IsTerminal(OutStream::out);
+  if (shared) m_bar->Hide();
+  WriteRename(OutStream::out, oldPath, newPath);
+  m_output.Write(OutStream::out, TextKind::program, failure ? std::string(": ") + failure + "\n" : "\n");
+  if (shared) m_bar->Show();
+}

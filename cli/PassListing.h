@@ -1,0 +1,52 @@
+// What the command line hears of a running pass: the progress bar's steps
+// and the listing of each file renamed ("old -> new") or not renamed (with
+// why), from the pass's own events, for the real pass and the dry run alike.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "Output.h"
+#include "PassObserver.h"
+#include "ProgressBar.h"
+
+class CPassListing : public CPassObserver {
+ public:
+  explicit CPassListing(COutput& output) : m_output(output) {}
+
+  // Before the pass: the directory whose files are named, the count of
+  // target files, whether each file is listed and whether a bar is drawn.
+  void Begin(const CString& dir, int total, bool listFiles, bool drawBar, int columns);
+  // After the pass, or after a file error ended it: the bar's last state
+  // stays on its line.
+  void End();
+
+  void OnExamined() override;
+  void OnRenaming(const CString& oldPath, const CString& newPath) override;
+  void OnRenamed(const CString& oldPath, const CString& newPath) override;
+  void OnFailed(const CString& oldPath, const CString& newPath, int probeResult) override;
+  void OnJournalRefused(const char* text, const char* caption) override;
+  void OnPassBusy(const char* text, const char* caption) override { OnJournalRefused(text, caption); }
+
+  bool JournalRefused() const { return m_journalRefused; }
+  // The rename that was under way when a file error ended the pass.
+  bool RenameUnderWay(CString& oldPath, CString& newPath) const;
+  // "old -> new" of two full paths, by the files' names.
+  void WriteRename(OutStream stream, const CString& oldPath, const CString& newPath);
+
+ private:
+  void List(const CString& oldPath, const CString& newPath, const char* failure);
+
+  COutput& m_output;
+  std::unique_ptr<CProgressBar> m_bar;
+  CString m_dir;
+  bool m_listFiles = true;
+  bool m_journalRefused = false;
+  bool m_underWay = false;
+  CString m_underWayOld;
+  CString m_underWayNew;
+  // The new names taken so far, by CFile::NameKey: a name taken by an
+  // earlier rename of the pass is told from one taken before it.
+  std::unordered_set<std::string> m_renamedKeys;
+};

@@ -1,0 +1,193 @@
+// The Windows terminal: the names come through the narrow API in the system
+// code page; the program's own texts are code page 932. A console is
+// written in UTF-16 (WriteConsoleW), so that it shows every character; a
+// pipe or a file gets the console's output code page, or the system code
+// page when the process has no console, with CR LF line ends.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "Mbcs.h"
+#include "Terminal.h"
+
+namespace {
+
+constexpr UINT kCp932 = 932;
+
+HANDLE HandleOf(OutStream stream) {
+  return GetStdHandle(stream == OutStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != FALSE;
+}
+
+// Strictly: false when a character has no form in the code page.
+bool FromWide(UINT codePage, const std::wstring& wide, std::string& out) {
+  out.clear();
+  if (wide.empty()) return true;
+  BOOL usedDefault = FALSE;
+  const bool utf8 = codePage == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int length = static_cast<int>(wide.size());
+  const int size = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr,
+                                       utf8 ? nullptr : &usedDefault);
+  if (size <= 0) return false;
+  // Written even when it fails, with the code page's default character.
+  out.resize(static_cast<size_t>(size));
+  WideCharToMultiByte(codePage, flags, wide.data(), length, &out[0], size, nullptr, utf8 ? nullptr : &usedDefault);
+  return !usedDefault;
+}
+
+// Strictly: false when some bytes are no character of the code page.
+bool ToWide(UINT codePage, const std::string& text, std::wstring& out) {
+  out.clear();
+  if (text.empty()) return true;
+  const int length = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+  if (size <= 0) return false;
+  out.resize(static_cast<size_t>(size));
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, &out[0], size) == size;
+}
+
+}  // namespace
+
+struct CTerminal::State {
+  UINT namesCodePage = CP_ACP;
+  bool isConsole[2] = {false, false};
+  UINT streamCodePage = CP_ACP;  // for a stream that is no console
+
+  UINT CodePageOf(TextKind kind) const {
+    switch (kind) {
+      case TextKind::program:
+      case TextKind::cp932:
+        return kCp932;
+      case TextKind::names:
+        return namesCodePage;
+      case TextKind::utf8:
+        return CP_UTF8;
+      case TextKind::messages:
+      case TextKind::arguments:
+        break;
+    }
+    return CP_ACP;
+  }
+};
+
+CTerminal::CTerminal() : m_state(std::make_unique<State>()) {
+  m_state->isConsole[0] = IsConsole(HandleOf(OutStream::out));
+  m_state->isConsole[1] = IsConsole(HandleOf(OutStream::err));
+  // A console program's output is read in the console's code page; with no
+  // console at all (GetConsoleOutputCP answers 0), in the system's.
+  const UINT console = GetConsoleOutputCP();
+  m_state->streamCodePage = console != 0 ? console : GetACP();
+}
+
+CTerminal::~CTerminal() = default;
+
+std::vector<CommandArgument> CTerminal::CommandArguments(int, char**) const {
+  // The run-time library's narrow arguments would turn a character that the
+  // system code page has not into "?" (a wildcard) or a look-alike; from
+  // the wide command line such a text is known and refused.
+  std::vector<CommandArgument> args;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return args;
+  for (int i = 1; i < count; ++i) {
+    CommandArgument arg;
+    arg.convertible = FromWide(CP_ACP, wide[i], arg.text);
+    args.push_back(arg);
+  }
+  LocalFree(wide);
+  return args;
+}
+
+bool CTerminal::ChooseNameEncoding(NameEncoding encoding, std::string& refusal) {
+  const UINT system = GetACP();
+  CPINFO info = {};
+  const bool singleByte = GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
+  const char* asked = "auto";
+  bool taken = true;
+  switch (encoding) {
+    case NameEncoding::automatic:
+      break;
+    case NameEncoding::cp932:
+      asked = "cp932";
+      taken = system == kCp932;
+      break;
+    case NameEncoding::utf8:
+      asked = "utf-8";
+      taken = system == CP_UTF8;
+      if (taken) SetCharRule(CharRule::utf8);
+      break;
+    case NameEncoding::bytes:
+      asked = "bytes";
+      taken = singleByte;
+      break;
+  }
+  if (!taken) {
+    refusal = std::string("--name-encoding ") + asked +
+              " cannot be used here: Windows gives programs the file names in the system code page (" +
+              std::to_string(system) + "); use --name-encoding auto";
+  }
+  return taken;
+}
+
+bool CTerminal::ArgumentsAreConverted() const { return false; }
+
+std::string CTerminal::NamesCharsetName() const {
+  return "the system code page (" + std::to_string(GetACP()) + ")";
+}
+
+bool CTerminal::Recode(TextKind from, TextKind to, const std::string& in, std::string& out) const {
+  std::wstring wide;
+  return ToWide(m_state->CodePageOf(from), in, wide) && FromWide(m_state->CodePageOf(to), wide, out);
+}
+
+bool CTerminal::IsTerminal(OutStream stream) const { return m_state->isConsole[stream == OutStream::err]; }
+
+int CTerminal::TerminalColumns(OutStream stream) const {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(HandleOf(stream), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+bool CTerminal::EncodeForStream(OutStream stream, const std::string& utf8, std::string& bytes) const {
+  std::wstring wide;
+  if (!ToWide(CP_UTF8, utf8, wide)) return false;
+  if (IsTerminal(stream)) {
+    bytes.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+    return true;
+  }
+  std::string text;
+  if (!FromWide(m_state->streamCodePage, wide, text)) return false;
+  bytes.clear();
+  for (const char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return true;
+}
+
+void CTerminal::WriteToStream(OutStream stream, const std::string& bytes) const {
+  const HANDLE handle = HandleOf(stream);
+  if (IsTerminal(stream)) {
+    const wchar_t* data = reinterpret_cast<const wchar_t*>(bytes.data());
+    DWORD left = static_cast<DWORD>(bytes.size() / sizeof(wchar_t));
+    while (left > 0) {
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, data, left, &written, nullptr) || written == 0) return;
+      data += written;
+      left -= written;
+    }
+    return;
+  }
+  const char* data = bytes.data();
+  DWORD left = static_cast<DWORD>(bytes.size());
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handle, data, left, &written, nullptr) || written == 0) return;
+    data += written;
+    left -= written;
+  }
+}

@@ -1,0 +1,92 @@
+#include "DryRunMedium.h"
+
+#include "PassLock.h"
+
+#include <cstring>
+
+#include "File.h"
+#include "FileFind.h"
+#include "Mbcs.h"
+#include "Platform.h"
+#include "TextFile.h"
+
+namespace {
+
+// Where the last part of a path begins, judged on characters.
+int LastPartStart(const CString& path) {
+  const char* text = path.GetString();
+  int start = 0;
+  for (int pos = 0; pos < path.GetLength(); pos += CharSizeAt(text, path.GetLength(), pos)) {
+    if (text[pos] == kPathSeparator) start = pos + 1;
+  }
+  return start;
+}
+
+CString DirectoryPart(const CString& path) { return CString(path.GetString(), LastPartStart(path)); }
+const char* LastPart(const CString& path) { return path.GetString() + LastPartStart(path); }
+
+bool HasWildcardInLastPart(const CString& path) { return std::strpbrk(LastPart(path), "*?") != nullptr; }
+
+}  // namespace
+
+CPassMedium::Start CDryRunMedium::StartJournal(const CString& journal) {
+  // Refused where another copy's running pass would refuse the real pass.
+  {
+    CPassLock lock;
+    if (!lock.TryAcquire(journal)) return Start::busy;
+  }
+  m_journalPath = journal;
+  m_journalKey = CFile::NameKey(journal);
+  CFileState state;
+  const bool existed = CFile::GetState(journal, state);
+  {
+    CTextFile probe;
+    if (!probe.OpenForReading(journal)) return Start::unplaceable;
+  }
+  if (!existed) CFile::Remove(journal);
+  return Start::started;
+}
+
+bool CDryRunMedium::JournalContains(const CString& fullPath) {
+  return m_journal.count(fullPath.str()) != 0 || m_movedAway.count(fullPath.str()) != 0;
+}
+
+void CDryRunMedium::JournalAppend(const CString& fullPath) { m_journal.insert(fullPath.str()); }
+
+int CDryRunMedium::ProbeTarget(const CString& path) {
+  // The pass's probe fails to create a name with wildcards and then looks
+  // it up as a pattern.
+  if (HasWildcardInLastPart(path)) return ProbePattern(path);
+  const std::string key = CFile::NameKey(path);
+  if (m_taken.count(key) != 0 || key == m_journalKey) return -1;
+  if (m_freed.count(key) != 0) return CFile::RefusesNewName(path) ? -2 : 0;
+  return m_disk.ProbeTarget(path);
+}
+
+int CDryRunMedium::ProbePattern(const CString& path) const {
+  const CString directory = DirectoryPart(path);
+  const std::string directoryKey = CFile::NameKey(directory);
+  FindEntry entry;
+  std::unique_ptr<FindSource> source = StartPlatformFind(path, entry);
+  for (bool more = source != nullptr; more; more = source->Next(entry)) {
+    if (m_freed.count(CFile::NameKey(directory + entry.name)) == 0) return -1;
+  }
+  auto matches = [&](const CString& taken) {
+    return CFile::NameKey(DirectoryPart(taken)) == directoryKey && PatternMatchesName(LastPart(path), LastPart(taken));
+  };
+  if (!m_journalPath.IsEmpty() && matches(m_journalPath)) return -1;
+  for (const auto& taken : m_taken) {
+    if (matches(taken.second)) return -1;
+  }
+  return -2;
+}
+
+void CDryRunMedium::Rename(const CString& oldPath, const CString& newPath) {
+  const std::string oldKey = CFile::NameKey(oldPath);
+  const std::string newKey = CFile::NameKey(newPath);
+  m_movedAway.insert(oldPath.str());
+  m_taken.erase(oldKey);
+  m_freed.insert(oldKey);
+  m_freed.erase(newKey);
+  m_taken[newKey] = newPath;
+}

@@ -1,0 +1,398 @@
+// nomvane-cli as a user meets it: the built program run as its own process
+// on real folders, natively and under Wine, its streams and exit status
+// read, and the folder checked afterwards.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "Journal.h"
+#include "System.h"
+#include "TestDir.h"
+
+namespace {
+
+constexpr bool kWindows = kPathSeparator == '\\';
+
+// The window's result text, and the line end the command adds.
+std::string ResultText(unsigned renamed, unsigned failed) {
+  char text[160];
+  std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
+                failed);
+  return text;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buffer[kSystemPathBuffer];
+    const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
+    originalTemp.assign(buffer, length < kSystemPathBuffer ? length : 0);
+    SetTempDirectory(temp.path());
+    CString path;
+    ASSERT_TRUE(JournalPath(path));
+    journal = path.str();
+  }
+  // The next test's folders are made in the temporary directory again.
+  void TearDown() override { SetTempDirectory(originalTemp); }
+
+  void MakeFiles(const TestDir& in, const std::vector<std::string>& names) {
+    for (const std::string& name : names) MakeFile(in / name, "");
+  }
+  // The listing part of an output (all lines but the result text's two),
+  // sorted: a Linux listing comes in no fixed order.
+  static std::vector<std::string> SortedListing(const std::string& out) {
+    std::vector<std::string> lines = Lines(out);
+    lines.resize(lines.size() >= 2 ? lines.size() - 2 : 0);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  TestDir dir;
+  TestDir temp;
+  std::string journal;
+  std::string originalTemp;
+};
+
+TEST_F(CliTest, RefusalsTouchNothing) {
+  TestDir empty;  // holds no target file: only a folder and a hidden file
+  MakeDirectory(empty / "IMG_folder");
+  MakeFile(empty / ".IMG_hidden");
+  MakeHidden(empty / ".IMG_hidden");
+  MakeFiles(dir, {"IMG_1.jpg"});
+  const std::string d = dir.path();
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;  // on standard error after "nomvane-cli: "
+    bool usage;
+  };
+  const std::string noDirectory = u8"入力エラー: 対象ディレクトリが入力されていません。";
+  const std::string noSearch = u8"入力エラー: 置換対象文字列が入力されていません。";
+  const std::string noReplacement = u8"入力エラー: 置換文字列が入力されていません。";
+  std::vector<Row> rows = {
+      {"no operands", {}, noDirectory, true},
+      {"an empty directory text", {"", "IMG", "pic"}, noDirectory, true},
+      {"only the first fault is told", {"", ""}, noDirectory, true},
+      {"a directory that does not exist", {dir / "missing", "IMG", "pic"}, u8"パスエラー: 指定のディレクトリは存在しません。", false},
+      {"no search text", {d}, noSearch, true},
+      {"an empty search text", {d, "", "pic"}, noSearch, true},
+      {"no replacement", {d, "IMG"}, noReplacement, true},
+      {"an empty replacement", {"--all", d, "IMG", ""}, noReplacement, true},
+      {"no target file", {empty.path(), "IMG", "pic"}, u8"ファイル存在エラー: 指定ディレクトリ内にファイルが存在しません。", false},
+      {"--remove with a replacement", {"--remove", d, "IMG", "pic"}, "--remove takes no REPLACEMENT", true},
+      {"an unknown option", {d, "-IMG", "pic"}, "unknown option '-IMG' (a text that begins with '-' goes after '--')", true},
+      {"too many operands", {d, "IMG", "pic", "more"}, "too many operands: DIR, SEARCH and REPLACEMENT at most", true},
+      {"an unknown encoding", {"--name-encoding=latin1", d, "IMG", "pic"},
+       "--name-encoding takes auto, cp932, utf-8 or bytes, not 'latin1'", true},
+      {"a search text that code page 932 has not", {"--name-encoding", "cp932", d, u8"\U0001F600", "pic"},
+       kWindows ? u8"the search text '?" "?' cannot be written in the system code page (932)"
+                : u8"the search text '\U0001F600' cannot be written in code page 932",
+       false},
+  };
+  if (kWindows) {
+    for (const char* encoding : {"utf-8", "bytes"}) {
+      rows.push_back({"an encoding that is not the system's", {"--name-encoding", encoding, d, "IMG", "pic"},
+                      std::string("--name-encoding ") + encoding +
+                          " cannot be used here: Windows gives programs the file names in the system code page "
+                          "(932); use --name-encoding auto",
+                      false});
+    }
+  } else {
+    rows.push_back({"a replacement that is no UTF-8", {"--name-encoding", "utf-8", d, "IMG", "p\xFF"},
+                    "the replacement 'p\\xff' cannot be written in UTF-8", false});
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliResult result = RunCli(row.args);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ("", result.out);
+    const std::vector<std::string> err = Lines(result.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ("nomvane-cli: " + row.text, err[0]);
+    EXPECT_EQ(row.usage ? 4u : 1u, err.size()) << result.err;
+    if (row.usage && err.size() > 1) {
+      EXPECT_EQ(0u, err[1].find("Usage: nomvane-cli ")) << err[1];
+    }
+    EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(d));
+    EXPECT_FALSE(Exists(journal));
+  }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  const CliResult help = RunCli({"--help"});
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("Usage: nomvane-cli [--first | --all]")) << help.out;
+  EXPECT_NE(std::string::npos, help.out.find("Exit status:"));
+  EXPECT_EQ("", help.err);
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(0, version.status);
+  const std::vector<std::string> lines = Lines(version.out);
+  ASSERT_EQ(6u, lines.size()) << version.out;
+  EXPECT_EQ("Nomvane Version 0.02", lines[0]);
+  EXPECT_EQ("FileVersion     0, 0, 2, 0", lines[1]);
+  EXPECT_EQ(u8"Comments        ファイル名の一括置換ツール", lines[5]);
+}
+
+TEST_F(CliTest, PassInEachMode) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> texts;
+    std::vector<std::string> files;
+    std::vector<std::string> after;
+    std::vector<std::string> listing;  // sorted
+    unsigned renamed, failed;
+  };
+  const Row rows[] = {
+      {"first occurrence (the default)", {}, {"IMG", "pic"}, {"IMG_IMG.jpg", "other.txt", ".IMG_hidden"},
+       {".IMG_hidden", "other.txt", "pic_IMG.jpg"}, {"IMG_IMG.jpg -> pic_IMG.jpg"}, 1, 0},
+      {"every occurrence", {"--all"}, {"IMG", "pic"}, {"IMG_IMG.jpg", "IMG_1.jpg"},
+       {"pic_1.jpg", "pic_pic.jpg"}, {"IMG_1.jpg -> pic_1.jpg", "IMG_IMG.jpg -> pic_pic.jpg"}, 2, 0},
+      {"--first after --all", {"--all", "--first"}, {"IMG", "pic"}, {"IMG_IMG.jpg"}, {"pic_IMG.jpg"},
+       {"IMG_IMG.jpg -> pic_IMG.jpg"}, 1, 0},
+      {"removal, every occurrence", {"--remove", "--all"}, {"a"}, {"a-a-a.txt", "b.txt"}, {"--.txt", "b.txt"},
+       {"a-a-a.txt -> --.txt"}, 1, 0},
+      {"removal, first occurrence", {"--remove"}, {"a"}, {"a-a-a.txt"}, {"-a-a.txt"}, {"a-a-a.txt -> -a-a.txt"}, 1, 0},
+      {"a text that begins with '-'", {"--"}, {"-x", "+y"}, {"a-x.txt"}, {"a+y.txt"}, {"a-x.txt -> a+y.txt"}, 1, 0},
+      {"a taken name", {}, {"1", "2"}, {"a1.txt", "a2.txt"}, {"a1.txt", "a2.txt"},
+       {"a1.txt -> a2.txt: failed: the new name is taken"}, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestDir each;
+    MakeFiles(each, row.files);
+    std::vector<std::string> args = row.options;
+    args.push_back(each.path());
+    args.insert(args.end(), row.texts.begin(), row.texts.end());
+    const CliResult result = RunCli(args);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(row.failed ? 1 : 0, result.status);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(row.listing, SortedListing(result.out));
+    EXPECT_EQ(ResultText(row.renamed, row.failed),
+              result.out.substr(result.out.size() - std::min(result.out.size(), ResultText(0, 0).size())));
+    EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
+    EXPECT_FALSE(Exists(journal));
+    if (kWindows) {
+      EXPECT_TRUE(result.crlf) << "a Windows pipe gets CR LF line ends";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
+  // ax and xa both become a.jpg, b.jpg is taken now and c.jpg by a
+  // folder, x empties, ex.jpg is freed by one rename and wanted by another;
+  // and 200 files whose new names hold the search text again, which a live
+  // listing may meet after their rename: renamed again, they would lose
+  // their second x.
+  MakeFiles(dir, {"ax.jpg", "xa.jpg", "bx.jpg", "b.jpg", "cx.jpg", "x", "dx.jpg", "ex.jpg", "exx.jpg"});
+  MakeDirectory(dir / "c.jpg");
+  for (int i = 0; i < 200; ++i) MakeFile(dir / ("n" + std::to_string(i) + "xx.dat"));
+  const std::vector<std::string> before = ListNames(dir.path());
+
+  const CliResult dryRun = RunCli({"--dry-run", "--remove", dir.path(), "x"});
+  ASSERT_TRUE(dryRun.finished);
+  EXPECT_EQ(1, dryRun.status);
+  EXPECT_EQ("nomvane-cli: dry run: nothing was renamed\n", dryRun.err);
+  EXPECT_EQ(before, ListNames(dir.path()));
+  EXPECT_FALSE(Exists(journal));
+
+  const CliResult pass = RunCli({"--remove", dir.path(), "x"});
+  ASSERT_TRUE(pass.finished);
+  EXPECT_EQ(1, pass.status);
+  EXPECT_EQ("", pass.err);
+  EXPECT_EQ(dryRun.out, pass.out) << "the dry run's listing is the pass's";
+
+  // What the listing says is what happened, and what the counts count.
+  const std::vector<std::string> listing = SortedListing(pass.out);
+  const unsigned failed = static_cast<unsigned>(
+      std::count_if(listing.begin(), listing.end(), [](const std::string& line) {
+        return line.find(": failed: ") != std::string::npos;
+      }));
+  const unsigned renamed = static_cast<unsigned>(listing.size()) - failed;
+  EXPECT_EQ(ResultText(renamed, failed), pass.out.substr(pass.out.size() - std::min(pass.out.size(), ResultText(renamed, failed).size())));
+  EXPECT_EQ(208u, listing.size()) << "every file but the folder, once";
+  std::vector<std::string> newNames;
+  for (const std::string& line : listing) {
+    if (line.find(": failed: ") == std::string::npos) newNames.push_back(line.substr(line.find(" -> ") + 4));
+  }
+  for (const std::string& line : listing) {
+    SCOPED_TRACE(line);
+    const std::string oldName = line.substr(0, line.find(" -> "));
+    const bool failedLine = line.find(": failed: ") != std::string::npos;
+    const bool takenAgain = std::find(newNames.begin(), newNames.end(), oldName) != newNames.end();
+    EXPECT_EQ(failedLine || takenAgain, Exists(dir / oldName));
+  }
+  for (const std::string& name : newNames) EXPECT_TRUE(Exists(dir / name)) << name;
+  const char* failures[] = {"bx.jpg -> b.jpg: failed: the new name is taken",
+                            "cx.jpg -> c.jpg: failed: the new name is taken",
+                            "x -> : failed: no file can have the new name"};
+  for (const char* failure : failures) {
+    EXPECT_NE(listing.end(), std::find(listing.begin(), listing.end(), failure)) << failure;
+  }
+  const bool axFirst = std::find(listing.begin(), listing.end(), "ax.jpg -> a.jpg") != listing.end();
+  EXPECT_NE(listing.end(),
+            std::find(listing.begin(), listing.end(),
+                      std::string(axFirst ? "xa.jpg" : "ax.jpg") +
+                          " -> a.jpg: failed: an earlier rename of this pass took the new name"));
+  for (int i = 0; i < 200; ++i) EXPECT_TRUE(Exists(dir / ("n" + std::to_string(i) + "x.dat"))) << i;
+}
+
+TEST_F(CliTest, Cp932Names) {
+  // ア is 83 41, イ 83 43, 表 95 5C in code page 932.
+  struct Row {
+    const char* name;
+    bool posixOnly;
+    std::vector<std::string> files;
+    std::string search, replace;
+    std::vector<std::string> after;
+    std::vector<std::string> listing;
+  };
+  const Row rows[] = {
+      {"the A after ア, never its second byte", false, {"\x83\x41" "A.txt", "\x83\x41.txt"}, "A", "B",
+       {"\x83\x41.txt", "\x83\x41" "B.txt"}, {u8"アA.txt -> アB.txt"}},
+      {"a search text given in the terminal's characters", false, {"\x83\x41x.txt"}, u8"ア", u8"イ",
+       {"\x83\x43x.txt"}, {u8"アx.txt -> イx.txt"}},
+      {"表 keeps its 0x5C from a backslash search", false, {"\x95\x5C.txt", "other.txt"}, "\\", "_",
+       {"\x95\x5C.txt", "other.txt"}, {}},
+      {"a backslash in a Linux name", true, {"\x95\x5C.txt", "a\\b.txt"}, "\\", "_", {"a_b.txt", "\x95\x5C.txt"},
+       {"a\\\\b.txt -> a_b.txt"}},
+      {"a lone lead byte at a name's end", true, {"A\x83", "AA\x83"}, "A", "B", {"BA\x83", "B\x83"},
+       {"AA\\x83 -> BA\\x83", "A\\x83 -> B\\x83"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.posixOnly && kWindows) continue;
+    TestDir each;
+    MakeFiles(each, row.files);
+    const CliResult result = RunCli({"--name-encoding", "cp932", each.path(), row.search, row.replace});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(row.listing, SortedListing(result.out));
+    EXPECT_NE(std::string::npos, result.out.find(ResultText(static_cast<unsigned>(row.listing.size()), 0)));
+    EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
+  }
+}
+
+TEST_F(CliTest, Utf8Names) {
+  if (kWindows) GTEST_SKIP() << "Windows takes only its system code page (refusals above)";
+  // ぁ is E3 81 81: read as code page 932, its last byte would take the A.
+  MakeFiles(dir, {"\xE3\x81\x81" "A.txt", "bad\xFF.txt"});
+  const CliResult asCp932 = RunCli({"--name-encoding", "cp932", dir.path(), "A", "B"});
+  EXPECT_EQ(ResultText(0, 0), asCp932.out) << "code page 932's characters hide the A";
+
+  const CliResult pass = RunCli({"--all", "--name-encoding", "utf-8", dir.path(), "A", "B"});
+  const CliResult bad = RunCli({"--name-encoding", "utf-8", dir.path(), "bad", u8"よい"});
+  EXPECT_EQ(0, pass.status);
+  EXPECT_EQ(u8"ぁA.txt -> ぁB.txt\n" + ResultText(1, 0), pass.out);
+  EXPECT_EQ(u8"bad\\xff.txt -> よい\\xff.txt\n" + ResultText(1, 0), bad.out) << "a byte that is no UTF-8 shows escaped";
+  EXPECT_EQ(Sorted({"\xE3\x81\x81" "B.txt", u8"よい\xFF.txt"}), ListNames(dir.path()));
+}
+
+TEST_F(CliTest, FileErrorEndsThePassAndKeepsEarlierRenames) {
+  MakeFiles(dir, {"a_IMG.jpg", "b_IMG.jpg"});
+  FileHold hold(dir / "b_IMG.jpg");
+  if (!hold.held()) GTEST_SKIP() << "no way to hold a file against renames here";
+  const CliResult result = RunCli({dir.path(), "IMG", "pic"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(3, result.status);
+  // Windows: the sharing violation; Linux: the immutable file's EPERM.
+  const std::string text = kWindows ? u8"無題のﾌｧｲﾙ へのｱｸｾｽ中に共有違反が発生しました。"
+                                    : u8"無題のﾌｧｲﾙ へのｱｸｾｽは拒否されました。";
+  EXPECT_EQ("nomvane-cli: b_IMG.jpg -> b_pic.jpg: " + text + "\n", result.err);
+  const bool aFirst = Exists(dir / "a_pic.jpg");
+  if (kWindows) {
+    EXPECT_TRUE(aFirst) << "a_IMG.jpg comes first in a sorted listing";
+  }
+  EXPECT_EQ(aFirst ? "a_IMG.jpg -> a_pic.jpg\n" : "", result.out) << "no result text after a file error";
+  EXPECT_TRUE(Exists(dir / "b_IMG.jpg"));
+  EXPECT_TRUE(Exists(journal)) << "the journal stays for the next pass, as the window leaves it";
+}
+
+TEST_F(CliTest, JournalThatCannotBePlacedRenamesNothing) {
+  MakeFiles(dir, {"IMG_1.jpg"});
+  SetTempDirectory(temp / "missing");
+  for (const char* dryRun : {"--first", "--dry-run"}) {
+    SCOPED_TRACE(dryRun);
+    const CliResult result = RunCli({dryRun, dir.path(), "IMG", "pic"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(3, result.status);
+    EXPECT_EQ(ResultText(0, 0), result.out);
+    EXPECT_EQ(0u, result.err.find(u8"nomvane-cli: ファイル作成エラー: "
+                                  u8"環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
+                                  u8"このツールはTMPファイルを"))
+        << result.err;
+    EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(dir.path()));
+  }
+}
+
+TEST_F(CliTest, NamesOnlyLinuxCanHoldKeepThePassesPromises) {
+  struct Row {
+    const char* name;
+    bool posixOnly;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+    std::vector<std::string> after;
+    std::vector<std::string> listing;
+    unsigned renamed, failed;
+  };
+  // A line end in a new name would split its journal line, and a CR before
+  // the line feed would be lost on reading it back: such names are never
+  // created, so no file is renamed twice and none is hidden behind one.
+  const Row rows[] = {
+      {"line ends", true, {"a\r", "a\nz", "ab"}, {"a", "ab"}, {"a\nz", "a\r", "abb"},
+       {"a\\x0a" "z -> ab\\x0a" "z: failed: no file can have the new name",
+        "a\\x0d -> ab\\x0d: failed: no file can have the new name", "ab -> abb"},
+       1, 2},
+      {"a line end removed", true, {"x\ny", "z\r"}, {"--remove", "--all", "\n"}, {"xy", "z\r"},
+       {"x\\x0ay -> xy"}, 1, 0},
+      {"a * that matches nothing", false, {"k.txt"}, {"k", "q*"}, {"k.txt"},
+       {"k.txt -> q*.txt: failed: no file can have the new name"}, 0, 1},
+      {"a ? that matches nothing", false, {"k.txt"}, {"k", "??"}, {"k.txt"},
+       {"k.txt -> ??.txt: failed: no file can have the new name"}, 0, 1},
+      {"a * that matches the file itself", false, {"ax.txt"}, {"x", "*"}, {"ax.txt"},
+       {"ax.txt -> a*.txt: failed: the new name is taken"}, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.posixOnly && kWindows) continue;
+    TestDir each;
+    MakeFiles(each, row.files);
+    // Options first, then the directory, then the texts.
+    std::vector<std::string> args = row.args;
+    const auto texts = std::find_if(args.begin(), args.end(), [](const std::string& arg) { return arg[0] != '-'; });
+    args.insert(texts, each.path());
+    const CliResult result = RunCli(args);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(row.failed ? 1 : 0, result.status);
+    EXPECT_EQ(row.listing, SortedListing(result.out));
+    EXPECT_NE(std::string::npos, result.out.find(ResultText(row.renamed, row.failed)));
+    EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
+  }
+}
+
+}  // namespace

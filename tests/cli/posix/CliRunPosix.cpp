@@ -1,0 +1,117 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "CliRun.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(60);
+
+// The environment with the terminal's character set made UTF-8.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) env.push_back(*entry);
+  }
+  env.push_back("LC_ALL=C.UTF-8");
+  return env;
+}
+
+// Runs the program with standard output on a pipe and standard error on
+// `errWrite` (a pipe's or a terminal's end), reading `errRead` as well.
+CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, std::string& errText) {
+  CliResult result;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
+
+  std::vector<std::string> argStrings = {NOMVANE_CLI_PATH};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = ChildEnvironment();
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) envp.push_back(&entry[0]);
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, NOMVANE_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(errWrite);
+  if (spawned != 0) {
+    close(out[0]);
+    close(errRead);
+    return result;
+  }
+
+  // Both streams are read until they end; a terminal ends with EIO once
+  // its last writer has gone.
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {errRead, POLLIN, 0}};
+  std::string* texts[2] = {&result.out, &errText};
+  int open = 2;
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const struct pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  if (open > 0) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.finished = open == 0 && WIFEXITED(status);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, err[0], err[1], errText);
+  result.err = errText;
+  return result;
+}
+
+CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& shown) {
+  int master = -1, slave = -1;
+  struct winsize size = {};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return CliResult();
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  shown.clear();
+  return Run(args, master, slave, shown);
+}

@@ -1,0 +1,170 @@
+#include <windows.h>
+
+#include "CliRun.h"
+
+namespace {
+
+constexpr DWORD kTimeLimitMs = 60000;
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size, nullptr, nullptr);
+  return text;
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+std::wstring ProgramPath() {
+  wchar_t module[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring path = module;
+  path.resize(path.rfind(L'\\') + 1);
+  return path + L"..\\..\\cli\\nomvane-cli.exe";
+}
+
+// What the program wrote to a pipe, in UTF-8: it writes the console's
+// output code page, or the system's when there is no console, as this
+// process has none either.
+std::string FromPipe(const std::string& bytes, bool& crlf) {
+  std::string text;
+  crlf = true;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) crlf = false;
+    text += bytes[i];
+  }
+  const UINT console = GetConsoleOutputCP();
+  const UINT codePage = console != 0 ? console : GetACP();
+  if (text.empty()) return text;
+  const int size = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0);
+  if (size <= 0) return "(not in code page " + std::to_string(codePage) + ") " + text;
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+  return Utf8(wide);
+}
+
+struct PipeReader {
+  HANDLE pipe;
+  std::string text;
+};
+
+DWORD WINAPI ReadAll(void* context) {
+  PipeReader* reader = static_cast<PipeReader*>(context);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) reader->text.append(buffer, got);
+  return 0;
+}
+
+// Runs the program with standard output and error on pipes, or standard
+// error on `errHandle` when one is given.
+CliResult Run(const std::vector<std::string>& args, HANDLE errHandle) {
+  CliResult result;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE outRead, outWrite, errRead = nullptr, errWrite = errHandle;
+  CreatePipe(&outRead, &outWrite, &inherit, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  if (!errWrite) {
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  }
+  HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+
+  const std::wstring program = ProgramPath();
+  std::wstring command = Quoted(program);
+  for (const std::string& arg : args) command += L" " + Quoted(Wide(arg));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  PROCESS_INFORMATION info = {};
+  const BOOL started =
+      CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+  CloseHandle(outWrite);
+  if (!errHandle) CloseHandle(errWrite);
+  CloseHandle(nul);
+
+  PipeReader outReader = {outRead, ""}, errReader = {errRead, ""};
+  if (started) {
+    HANDLE errThread = errRead ? CreateThread(nullptr, 0, ReadAll, &errReader, 0, nullptr) : nullptr;
+    ReadAll(&outReader);
+    result.finished = WaitForSingleObject(info.hProcess, kTimeLimitMs) == WAIT_OBJECT_0;
+    if (!result.finished) TerminateProcess(info.hProcess, 255);
+    if (errThread) {
+      WaitForSingleObject(errThread, kTimeLimitMs);
+      CloseHandle(errThread);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    result.status = static_cast<int>(code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+  CloseHandle(outRead);
+  if (errRead) CloseHandle(errRead);
+  bool errCrlf = true;
+  result.out = FromPipe(outReader.text, result.crlf);
+  result.err = FromPipe(errReader.text, errCrlf);
+  result.crlf = result.crlf && errCrlf;
+  return result;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args) { return Run(args, nullptr); }
+
+CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& shown) {
+  // A console of this process (Wine: one that a process started without a
+  // terminal gets only after letting go of the one it is said to have).
+  FreeConsole();
+  shown.clear();
+  if (!AllocConsole()) return CliResult();
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+  CliResult result = Run(args, console);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(console, &info)) {
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+      std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+      DWORD got = 0;
+      ReadConsoleOutputCharacterW(console, &line[0], static_cast<DWORD>(line.size()), COORD{0, row}, &got);
+      line.resize(got);
+      line.erase(line.find_last_not_of(L' ') + 1);
+      shown += Utf8(line) + "\n";
+    }
+  }
+  CloseHandle(console);
+  FreeConsole();
+  return result;
+}

@@ -1,0 +1,60 @@
+// The rules by which searches tell characters apart, chosen as the command
+// line's --name-encoding chooses them.
+
+#include <gtest/gtest.h>
+
+#include "CString.h"
+#include "Mbcs.h"
+
+namespace {
+
+class CharRuleTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetCharRule(CharRule::system); }
+};
+
+TEST_F(CharRuleTest, SearchBeginsOnlyWhereTheRulesCharactersBegin) {
+  struct Row {
+    const char* name;
+    CharRule rule;
+    const char* text;
+    const char* sub;
+    int expected;
+  } rows[] = {
+      // ぁ is E3 81 81 in UTF-8; read as code page 932 its last byte leads
+      // a character that swallows the A.
+      {"utf-8: after a whole character", CharRule::utf8, "\xE3\x81\x81" "A", "A", 3},
+      {"cp932: the same bytes hide the A", CharRule::cp932, "\xE3\x81\x81" "A", "A", -1},
+      {"bytes: every position", CharRule::bytes, "\xE3\x81\x81" "A", "A", 3},
+      {"utf-8: never inside a character", CharRule::utf8, "\xF0\x9F\x98\x80" "A", "\x98\x80" "A", -1},
+      {"bytes: inside a character", CharRule::bytes, "\xF0\x9F\x98\x80" "A", "\x98\x80" "A", 2},
+      {"utf-8: a broken sequence is bytes of its own", CharRule::utf8, "\xE3" "A", "A", 1},
+      {"utf-8: a sequence cut by the end", CharRule::utf8, "a\xE3\x81", "\x81", 2},
+      {"utf-8: an overlong form is no character", CharRule::utf8, "\xC0\x80" "A", "\x80" "A", 1},
+      {"utf-8: an encoded surrogate is no character", CharRule::utf8, "\xED\xA0\x80", "\xA0\x80", 1},
+      {"cp932: 0x5C as a second byte", CharRule::cp932, "\x95\x5C\\", "\\", 2},
+      {"bytes: 0x5C as a second byte", CharRule::bytes, "\x95\x5C\\", "\\", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetCharRule(row.rule);
+    EXPECT_EQ(row.expected, CString(row.text).Find(row.sub));
+  }
+  SetCharRule(CharRule::utf8);
+  EXPECT_EQ(1, LastCharStart("a\xC3\xA9", 3)) << u8"é ends the text";
+}
+
+TEST_F(CharRuleTest, CharsetNamesGiveTheirRules) {
+  struct Row {
+    const char* name;
+    CharRule rule;
+  } rows[] = {{"UTF-8", CharRule::utf8},       {"utf8", CharRule::utf8},  {"SJIS", CharRule::cp932},
+              {"Shift_JIS", CharRule::cp932},  {"CP932", CharRule::cp932}, {"EUC-JP", CharRule::bytes},
+              {"ANSI_X3.4-1968", CharRule::bytes}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(static_cast<int>(row.rule), static_cast<int>(CharRuleOfCharset(row.name)));
+  }
+}
+
+}  // namespace
