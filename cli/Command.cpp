@@ -51,6 +51,8 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     return kExitDone;
   }
   if (!m_terminal.ChooseNameEncoding(options.encoding, error)) return Refuse(TextKind::program, error, false);
+  if (options.history) return RunHistory();
+  if (options.undo) return RunUndo(options);
 
   // The window's checks, in its order; the first fault is the only one told.
   const std::vector<CommandArgument>& operands = options.operands;

@@ -8,6 +8,7 @@
 
 #include "FileException.h"
 #include "FrontEnd.h"
+#include "Options.h"
 #include "Output.h"
 #include "PassListing.h"
 #include "Terminal.h"
@@ -35,6 +36,9 @@ class CCommand {
   // (`convert`); false after refusing it.
   bool NameText(const CommandArgument& operand, const char* what, bool convert, std::string& text, int& status);
   void WriteVersion();
+  // --undo and --history (HistoryCommands.cpp).
+  int RunUndo(const CommandOptions& options);
+  int RunHistory();
   void WriteResult(int32_t renamed, int32_t failed);
 
   CTerminal& m_terminal;

@@ -3,11 +3,15 @@
 const char kUsageText[] =
     "Usage: nomvane-cli [--first | --all] [--remove] [--dry-run]\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [--quiet] DIR SEARCH [REPLACEMENT]\n"
+    "       nomvane-cli --undo [--dry-run] [--quiet] [DIR]\n"
+    "       nomvane-cli --history\n"
     "Try 'nomvane-cli --help' for more information.\n";
 
 const char kHelpText[] =
     "Usage: nomvane-cli [--first | --all] [--remove] [--dry-run]\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [--quiet] DIR SEARCH [REPLACEMENT]\n"
+    "       nomvane-cli --undo [--dry-run] [--quiet] [DIR]\n"
+    "       nomvane-cli --history\n"
     "\n"
     "Renames the files directly in DIR as Nomvane's window does: SEARCH in each\n"
     "name becomes REPLACEMENT. No file is renamed over another or renamed twice,\n"
@@ -32,6 +36,14 @@ const char kHelpText[] =
     "                     page, so there only auto and the value that names the\n"
     "                     system code page are taken.\n"
     "  --quiet            no progress bar and no line per file\n"
+    "  --undo [DIR]       undo the last pass over DIR (or the last pass of all)\n"
+    "                     that is not undone yet: each rename back, newest\n"
+    "                     first, never over another file, and only where the\n"
+    "                     file under the new name is still the one renamed;\n"
+    "                     with --dry-run, list what it would do. An undo is\n"
+    "                     recorded too, so it can be undone in turn.\n"
+    "  --history          list the recorded passes (the last 50) of the window\n"
+    "                     and the command line\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -46,12 +58,16 @@ const char kHelpText[] =
     "  2  the input was refused; nothing was touched\n"
     "  3  a file error ended the pass (files renamed before it keep their new\n"
     "     names), or the temporary directory cannot hold the pass's journal\n"
+    "  With --undo: 0 every rename undone, 1 some not undone (listed with why),\n"
+    "  2 nothing to undo, 3 the file system refused a rename back or the\n"
+    "  history cannot be read.\n"
     "\n"
     "Examples:\n"
     "  nomvane-cli --dry-run ~/photos IMG_ photo_\n"
     "  nomvane-cli --all ~/photos IMG_ photo_\n"
     "  nomvane-cli --remove ~/music ' (copy)'\n"
-    "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n";
+    "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n"
+    "  nomvane-cli --undo ~/photos\n";
 
 namespace {
 
@@ -97,6 +113,10 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--undo") {
+      options.undo = true;
+    } else if (arg == "--history") {
+      options.history = true;
     } else if (arg == kEncodingOption || arg.compare(0, kEncodingOption.size() + 1, kEncodingOption + "=") == 0) {
       std::string value;
       if (arg == kEncodingOption) {
@@ -118,6 +138,19 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     }
   }
   if (options.help || options.version) return true;
+  if (options.undo && options.history) {
+    error = "--undo and --history go alone";
+    return false;
+  }
+  if (options.history && !options.operands.empty()) {
+    error = "--history takes no operands";
+    return false;
+  }
+  if (options.undo && options.operands.size() > 1) {
+    error = "--undo takes DIR at most";
+    return false;
+  }
+  if (options.undo || options.history) return true;
   if (options.operands.size() > 3) {
     error = "too many operands: DIR, SEARCH and REPLACEMENT at most";
     return false;

@@ -21,8 +21,11 @@ struct CommandOptions {
   bool quiet = false;
   bool help = false;
   bool version = false;
+  bool undo = false;     // --undo [DIR]
+  bool history = false;  // --history
   NameEncoding encoding = NameEncoding::automatic;
-  // DIR, SEARCH and REPLACEMENT, as many as were given.
+  // DIR, SEARCH and REPLACEMENT, as many as were given (with --undo, DIR
+  // at most).
   std::vector<CommandArgument> operands;
 };
 

@@ -1,8 +1,11 @@
 #include "PassListing.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "File.h"
+#include "System.h"
 
 namespace {
 
@@ -11,6 +14,13 @@ const char kTaken[] = "failed: the new name is taken";
 const char kNotCreatable[] = "failed: no file can have the new name";
 
 }  // namespace
+
+CPassListing::CPassListing(COutput& output) : m_output(output) {
+  if (const char* kill = std::getenv("NOMVANE_TEST_KILL")) {
+    if (std::strncmp(kill, "renaming:", 9) == 0) m_killAtRenaming = std::atoi(kill + 9);
+    if (std::strncmp(kill, "renamed:", 8) == 0) m_killAtRenamed = std::atoi(kill + 8);
+  }
+}
 
 void CPassListing::Begin(const CString& dir, int total, bool listFiles, bool drawBar, int columns) {
   m_dir = dir;
@@ -27,6 +37,10 @@ void CPassListing::OnExamined() {
 }
 
 void CPassListing::OnRenaming(const CString& oldPath, const CString& newPath) {
+  if (++m_renamings == m_killAtRenaming) {
+    m_output.Flush();
+    KillThisProcess();
+  }
   m_underWay = true;
   m_underWayOld = oldPath;
   m_underWayNew = newPath;
@@ -36,6 +50,10 @@ void CPassListing::OnRenamed(const CString& oldPath, const CString& newPath) {
   m_underWay = false;
   m_renamedKeys.insert(CFile::NameKey(newPath));
   List(oldPath, newPath, nullptr);
+  if (++m_renameds == m_killAtRenamed) {
+    m_output.Flush();
+    KillThisProcess();
+  }
 }
 
 void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, int probeResult) {

@@ -13,7 +13,7 @@
 
 class CPassListing : public CPassObserver {
  public:
-  explicit CPassListing(COutput& output) : m_output(output) {}
+  explicit CPassListing(COutput& output);
 
   // Before the pass: the directory whose files are named, the count of
   // target files, whether each file is listed and whether a bar is drawn.
@@ -46,6 +46,14 @@ class CPassListing : public CPassObserver {
   bool m_underWay = false;
   CString m_underWayOld;
   CString m_underWayNew;
+  // Test seam: NOMVANE_TEST_KILL="renaming:N" ends the process at once at
+  // the N-th rename, after its record and before the rename itself;
+  // "renamed:N" just after the N-th rename, before the next record. A
+  // killed pass can be made at no other point from outside.
+  int m_killAtRenaming = 0;
+  int m_killAtRenamed = 0;
+  int m_renamings = 0;
+  int m_renameds = 0;
   // The new names taken so far, by CFile::NameKey: a name taken by an
   // earlier rename of the pass is told from one taken before it.
   std::unordered_set<std::string> m_renamedKeys;

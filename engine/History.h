@@ -97,17 +97,18 @@ class CHistoryWriter : public CPassObserver {
   int m_failed = 0;
 };
 
-// Both observers hear every event of the walk, the first before the second;
-// a refusal of the pass goes to the first alone (the front end).
+// A pass's events told to a recorder and to a front end: the recorder hears
+// each event first, so that a rename is recorded before the front end hears
+// of it; a refusal of the pass goes to the front end alone.
 class CObserverPair : public CPassObserver {
  public:
-  CObserverPair(CPassObserver& first, CPassObserver& second) : m_first(first), m_second(second) {}
+  CObserverPair(CPassObserver& recorder, CPassObserver& frontEnd) : m_first(recorder), m_second(frontEnd) {}
   void OnExamined() override;
   void OnRenaming(const CString& oldPath, const CString& newPath) override;
   void OnRenamed(const CString& oldPath, const CString& newPath) override;
   void OnFailed(const CString& oldPath, const CString& newPath, int probe) override;
-  void OnJournalRefused(const char* text, const char* caption) override { m_first.OnJournalRefused(text, caption); }
-  void OnPassBusy(const char* text, const char* caption) override { m_first.OnPassBusy(text, caption); }
+  void OnJournalRefused(const char* text, const char* caption) override { m_second.OnJournalRefused(text, caption); }
+  void OnPassBusy(const char* text, const char* caption) override { m_second.OnPassBusy(text, caption); }
 
  private:
   CPassObserver& m_first;

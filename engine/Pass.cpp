@@ -55,7 +55,7 @@ void CRenameJob::Run() {
 
 void CRenameJob::RunRecorded(CPassMedium& medium, CPassObserver& observer) {
   CHistoryWriter history("pass", *this);
-  CObserverPair both(observer, history);
+  CObserverPair both(history, observer);
   RunOver(medium, both);
   history.Finish();
 }

@@ -44,7 +44,7 @@ std::vector<CUndoStep> UndoPass(const CHistoryPass& pass, bool dryRun, CPassObse
   CRenameJob undo;
   undo.SetUp(pass.dir, pass.replace, pass.search, pass.search.IsEmpty(), pass.mode);
   CHistoryWriter history("undo", undo, pass.file);
-  CObserverPair both(observer, history);
+  CObserverPair both(history, observer);
   CPassObserver& tell = dryRun ? observer : both;
 
   // In a dry run nothing moves: the names that earlier steps would free and

@@ -46,3 +46,6 @@ CString DirectoryKey(const CString& dir);
 // Milliseconds since 1970 (UTC), and this process's id.
 int64_t NowMilliseconds();
 unsigned long CurrentProcessId();
+// Ends this process at once, as a kill from outside would: nothing is
+// closed, flushed or destroyed. A test seam of the command line's.
+[[noreturn]] void KillThisProcess();

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -107,3 +108,8 @@ int64_t NowMilliseconds() {
 }
 
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
+
+void KillThisProcess() {
+  kill(getpid(), SIGKILL);
+  _exit(137);
+}

@@ -73,3 +73,8 @@ int64_t NowMilliseconds() {
 }
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
+
+void KillThisProcess() {
+  TerminateProcess(GetCurrentProcess(), 137);
+  ExitProcess(137);
+}

@@ -128,7 +128,7 @@ TEST_F(CliTest, RefusalsTouchNothing) {
     const std::vector<std::string> err = Lines(result.err);
     ASSERT_FALSE(err.empty());
     EXPECT_EQ("nomvane-cli: " + row.text, err[0]);
-    EXPECT_EQ(row.usage ? 4u : 1u, err.size()) << result.err;
+    EXPECT_EQ(row.usage ? 6u : 1u, err.size()) << result.err;
     if (row.usage && err.size() > 1) {
       EXPECT_EQ(0u, err[1].find("Usage: nomvane-cli ")) << err[1];
     }

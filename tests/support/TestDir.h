@@ -45,6 +45,9 @@ void ChangeDirectory(const std::string& dir);
 // `dir` (XDG_STATE_HOME); false where the platform takes it from the system
 // alone (Windows: the local application data folder).
 bool SetStateDirectory(const std::string& dir);
+// Sets (or with an empty value removes) a variable of this process's
+// environment, which the programs it starts inherit.
+void SetEnvironment(const std::string& name, const std::string& value);
 std::string CurrentDirectory();
 // A root directory that the temporary directory can be set to and that the
 // process can make current.

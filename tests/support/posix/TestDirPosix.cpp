@@ -93,6 +93,14 @@ void SetTempDirectory(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1)
 
 bool SetStateDirectory(const std::string& dir) { return setenv("XDG_STATE_HOME", dir.c_str(), 1) == 0; }
 
+void SetEnvironment(const std::string& name, const std::string& value) {
+  if (value.empty()) {
+    unsetenv(name.c_str());
+  } else {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
 void ChangeDirectory(const std::string& dir) {
   if (chdir(dir.c_str()) != 0) throw std::runtime_error("cannot change to " + dir);
 }

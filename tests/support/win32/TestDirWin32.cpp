@@ -110,6 +110,10 @@ void SetTempDirectory(const std::string& dir) {
 
 bool SetStateDirectory(const std::string&) { return false; }
 
+void SetEnvironment(const std::string& name, const std::string& value) {
+  SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+}
+
 void ChangeDirectory(const std::string& dir) {
   if (!SetCurrentDirectoryA(dir.c_str())) throw std::runtime_error("cannot change to " + dir);
 }
