@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <gtest/gtest.h>
@@ -27,12 +28,37 @@ std::string ResultText(unsigned renamed, unsigned failed) {
   return text;
 }
 
-std::string ShippedProgram() {
+std::string BuiltProgram(const char* fromTests) {
   char module[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, module, MAX_PATH);
   std::string path = module;
   path.resize(path.rfind('\\') + 1);
-  return path + NOMVANE_EXE_FROM_TESTS;
+  return path + fromTests;
+}
+
+std::string ShippedProgram() { return BuiltProgram(NOMVANE_EXE_FROM_TESTS); }
+
+// nomvane-cli.exe run to its end with `arguments`; its exit status, or -1.
+int RunCommandLine(const std::string& arguments) {
+  std::string command = "\"" + BuiltProgram(NOMVANE_CLI_FROM_TESTS) + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &info)) {
+    return -1;
+  }
+  CloseHandle(info.hThread);
+  DWORD status = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &status);
+  CloseHandle(info.hProcess);
+  return static_cast<int>(status);
+}
+
+std::vector<std::pair<std::string, std::string>> Contents(const TestDir& dir) {
+  std::vector<std::pair<std::string, std::string>> contents;
+  for (const std::string& name : ListNames(dir.path())) contents.emplace_back(name, ReadWholeFile(dir / name));
+  return contents;
 }
 
 class E2ETest : public ::testing::Test {
@@ -221,6 +247,42 @@ TEST_F(E2ETest, FileErrorInTheMiddleOfAPassIsReportedAndTheWindowStaysUsable) {
   EXPECT_TRUE(Exists(temp / "_____tmp_____")) << "the journal waits for the next pass or the close";
   EXPECT_TRUE(program->CloseAndWait());
   EXPECT_FALSE(Exists(temp / "_____tmp_____"));
+}
+
+TEST_F(E2ETest, WindowsPassIsUndoneFromTheCommandLine) {
+  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "表IMG.jpg", "notes.txt"}) MakeFile(folder / name, name);
+  const auto before = Contents(folder);
+  auto program = Start();
+  const ProgramBox result = RunPass(*program, folder.path(), "IMG", "写真", IDC_RADIO_REPLACEALL);
+  EXPECT_EQ(ResultText(3, 0), result.text);
+  EXPECT_TRUE(program->CloseAndWait());
+  ASSERT_NE(before, Contents(folder));
+
+  EXPECT_EQ(0, RunCommandLine("--undo --quiet \"" + folder.path() + "\""));
+  EXPECT_EQ(before, Contents(folder)) << "every name back, each with its content";
+}
+
+TEST_F(E2ETest, HistoryThatCannotBeWrittenLeavesTheWindowsPassUnchanged) {
+  // The history's folder taken by a file for the time of the test (the
+  // end-to-end tests run one at a time).
+  char base[MAX_PATH] = "";
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, base)));
+  const std::string history = std::string(base) + "\\Nomvane\\history";
+  const std::string aside = history + ".aside-" + appName;
+  CreateDirectoryA((std::string(base) + "\\Nomvane").c_str(), nullptr);
+  const bool moved = MoveFileA(history.c_str(), aside.c_str()) != FALSE;
+  MakeFile(history, "no folder");
+  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg"}) MakeFile(folder / name, name);
+  auto program = Start();
+  const ProgramBox result = RunPass(*program, folder.path(), "IMG", "pic", IDC_RADIO_REPLACEALL);
+  EXPECT_TRUE(program->CloseAndWait());
+  DeleteFileA(history.c_str());
+  if (moved) MoveFileA(aside.c_str(), history.c_str());
+
+  EXPECT_EQ(kResultCaption, result.caption);
+  EXPECT_EQ(ResultText(2, 0), result.text) << "the same counts, and no other box";
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"pic_1.jpg", "IMG_1.jpg"}, {"pic_2.jpg", "IMG_2.jpg"}}),
+            Contents(folder));
 }
 
 }  // namespace
