@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # them wait on Wine's one server anyway.
 WINE_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: run test demo bench bootstrap native windows test-native test-windows clean
+.PHONY: run test demo bench bootstrap native windows lint test-native test-windows clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -24,7 +24,12 @@ test-native: native
 test-windows: windows
 	scripts/with-display.sh ctest --preset windows -j $(WINE_JOBS)
 
-test: test-native test-windows
+# The static checks: clang-tidy and cppcheck over every file that the two
+# builds compile (scripts/lint.py; .clang-tidy, .cppcheck-suppressions).
+lint: native windows
+	scripts/lint.py -j $(JOBS)
+
+test: lint test-native test-windows
 
 run: windows
 	@scripts/run.sh

@@ -10,13 +10,15 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev"
 # Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
 cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686"
+# The static checks of `make lint`.
+lint_pkgs="clang-tidy cppcheck python3"
 # Running and testing the Windows build: Wine (32-bit), a virtual display,
 # the Japanese locale for code page 932, the fonts the dialogs map to,
 # and the tools the demo uses for screenshots.
 run_pkgs="wine wine32:i386 xvfb xauth locales fonts-ipafont-gothic fonts-wine imagemagick x11-utils"
 
 missing=()
-for p in $native_pkgs $cross_pkgs $run_pkgs; do
+for p in $native_pkgs $cross_pkgs $lint_pkgs $run_pkgs; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
