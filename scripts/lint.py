@@ -195,7 +195,10 @@ class TidyTask:
 
     def cached(self):
         marker = self.marker()
-        return marker is not None and os.path.exists(marker)
+        if marker is None or not os.path.exists(marker):
+            return False
+        os.utime(marker)  # still in use: see the pruning in main()
+        return True
 
     def run(self):
         started = time.monotonic()
@@ -304,13 +307,14 @@ def main():
                 failed.append(task)
                 print("lint: clang-tidy (%s build): %s" % (task.build, os.path.relpath(task.path, ROOT)))
                 print(task.output)
-    # Verdicts on files as they no longer are.
-    keys = {t.key for t in tasks if t.key}
+    # Verdicts on files as they were are kept for a while (a branch switched
+    # back to, a change undone), then dropped.
     marker_dir = os.path.join(LINT_DIR, "tidy")
     if os.path.isdir(marker_dir):
         for name in os.listdir(marker_dir):
-            if name not in keys:
-                os.remove(os.path.join(marker_dir, name))
+            marker = os.path.join(marker_dir, name)
+            if time.time() - os.path.getmtime(marker) > 14 * 24 * 3600:
+                os.remove(marker)
     os.makedirs(LINT_DIR, exist_ok=True)
     with open(durations_path, "w", encoding="utf-8") as f:
         json.dump(durations, f, indent=1, sort_keys=True)
