@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 VERSION := $(shell sed -n 's/.*NOMVANE_ABOUT_LINE "Nomvane Version \(.*\)"/\1/p' res/version.h)
 
-.PHONY: run test demo docs bench bench-inprocess fuzz bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz install dist clean
+.PHONY: run test demo docs bench bench-inprocess fuzz lint bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz install dist clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -40,10 +40,16 @@ fuzz-build: bootstrap
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
+# The static checks: clang-tidy and cppcheck over every file that the two
+# builds compile (scripts/lint.py; .clang-tidy, .cppcheck-suppressions).
+lint: native windows
+	scripts/lint.py -j $(JOBS)
+
+
 test-fuzz: fuzz-build
 	ctest --preset fuzz -j 2
 
-test: test-native test-windows test-fuzz
+test: lint test-native test-windows test-fuzz
 
 # A longer fuzz run by hand: FUZZ_SECONDS per target, both at once.
 fuzz: fuzz-build

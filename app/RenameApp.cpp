@@ -17,5 +17,8 @@ bool CRenameApp::InitInstance() {
   CRenameDlg dlg;
   m_pMainWnd = &dlg;
   dlg.DoModal();
+  // Destroying the window cleared it; a window that could not be created
+  // was never destroyed and must not stay behind as the main window.
+  m_pMainWnd = nullptr;
   return false;
 }

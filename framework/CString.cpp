@@ -43,7 +43,7 @@ void CString::Format(const char* format, ...) {
     m_text.clear();
   } else {
     m_text.assign(static_cast<size_t>(needed) + 1, '\0');
-    std::vsnprintf(&m_text[0], m_text.size(), format, args);
+    std::vsnprintf(m_text.data(), m_text.size(), format, args);
     m_text.resize(static_cast<size_t>(needed));
   }
   va_end(args);

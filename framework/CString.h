@@ -3,13 +3,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 class CString {
  public:
   CString() = default;
   CString(const char* text) : m_text(text ? text : "") {}
   CString(const char* text, int length) : m_text(text, static_cast<size_t>(length)) {}
-  CString(const std::string& text) : m_text(text) {}
+  CString(std::string text) : m_text(std::move(text)) {}
 
   int GetLength() const { return static_cast<int>(m_text.size()); }
   bool IsEmpty() const { return m_text.empty(); }

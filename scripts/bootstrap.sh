@@ -13,6 +13,8 @@ native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev
 fuzz_pkgs="clang libclang-rt-14-dev"
 # Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
 cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686"
+# The static checks of `make lint`.
+lint_pkgs="clang-tidy cppcheck python3"
 # Running and testing the Windows build: Wine (32-bit), a virtual display,
 # the Japanese locale for code page 932, the fonts the dialogs map to,
 # and the tools the demo uses for screenshots.
@@ -31,7 +33,7 @@ done
 ship_pkgs="zip man-db"
 
 missing=()
-for p in $native_pkgs $fuzz_pkgs $cross_pkgs $run_pkgs $ship_pkgs $bench_pkgs; do
+for p in $native_pkgs $fuzz_pkgs $cross_pkgs $lint_pkgs $run_pkgs $ship_pkgs $bench_pkgs; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -13,8 +13,8 @@ bool IsShiftJisName(const char* name) { return CharRuleOfCharset(name) == CharRu
 // The character set of the environment's locale, read without changing the
 // process's own locale.
 unsigned CodePageFromLocale() {
-  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (loc != static_cast<locale_t>(0)) {
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (loc != nullptr) {
     const bool sjis = IsShiftJisName(nl_langinfo_l(CODESET, loc));
     freelocale(loc);
     return sjis ? 932 : 0;

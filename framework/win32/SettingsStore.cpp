@@ -88,8 +88,9 @@ int CWinApp::ReadSettingInt(const char* section, const char* entry, int defaultV
 bool CWinApp::WriteSettingString(const char* section, const char* entry, const char* text) {
   HKEY key = entry && text ? ReachSection(*this, section) : nullptr;
   if (!key) return false;
-  const LONG result = ::RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                                       static_cast<DWORD>(std::strlen(text) + 1));
+  const size_t size = std::strlen(text) + 1;  // with the terminating zero
+  const LONG result =
+      ::RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(size));
   ReleaseKey(key);
   return result == ERROR_SUCCESS;
 }

@@ -20,6 +20,8 @@ class CWinApp : public CCmdTarget {
  public:
   CWinApp();
   ~CWinApp() override;
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
 
   // The framework's start-up, before the initialisation hook: the
   // application name and the help file from the running executable, and

@@ -45,7 +45,7 @@ bool CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 void CWnd::GetWindowText(CString& text) const {
   const int length = ::GetWindowTextLengthA(m_hWnd);
   std::string buffer(static_cast<size_t>(length) + 1, '\0');
-  const int got = ::GetWindowTextA(m_hWnd, &buffer[0], length + 1);
+  const int got = ::GetWindowTextA(m_hWnd, buffer.data(), length + 1);
   text = CString(buffer.data(), got > 0 ? got : 0);
 }
 

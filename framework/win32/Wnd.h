@@ -12,6 +12,8 @@ class CWnd : public CCmdTarget {
  public:
   CWnd() = default;
   ~CWnd() override;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
 
   HWND GetSafeHwnd() const { return m_hWnd; }
 

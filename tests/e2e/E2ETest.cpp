@@ -177,7 +177,7 @@ TEST_F(E2ETest, PassInEveryModeRenamesTheFolderOnDisk) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, ListNames(each.path()));
     EXPECT_EQ("IMG_IMG.jpg", ReadWholeFile(each / row.newImgImg)) << "contents move with their names";
-    EXPECT_EQ(std::make_pair(DWORD(REG_SZ), std::string("0.02", 5)), Setting("VERSION"));
+    EXPECT_EQ(std::make_pair(DWORD(REG_SZ), std::string("0.02") + '\0'), Setting("VERSION"));
     EXPECT_EQ(std::make_pair(DWORD(REG_SZ), each.path() + '\0'), Setting("DIR_PATH"));
     EXPECT_EQ(std::make_pair(DWORD(REG_DWORD), std::string(reinterpret_cast<const char*>(&row.storedMode), 4)),
               Setting("MODE"));

@@ -105,7 +105,7 @@ NomvaneProcess::NomvaneProcess(const std::string& exe, const std::string& tempDi
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   std::string command = "\"" + exe + "\"";
-  if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info)) {
+  if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info)) {
     return;
   }
   WaitForInputIdle(m_info.hProcess, 10000);

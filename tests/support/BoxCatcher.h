@@ -32,5 +32,4 @@ class BoxCatcher {
 
  private:
   std::vector<CaughtBox> m_boxes;
-  void* m_mainWindow;
 };

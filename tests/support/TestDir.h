@@ -1,6 +1,7 @@
 // Real directories for tests: made fresh for each test and removed after it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,12 @@ class FileHold {
  public:
   explicit FileHold(const std::string& path);
   ~FileHold();
-  bool held() const { return m_handle != nullptr; }
+  FileHold(const FileHold&) = delete;
+  FileHold& operator=(const FileHold&) = delete;
+  bool held() const { return m_handle != -1; }
 
  private:
-  void* m_handle = nullptr;
+  intptr_t m_handle = -1;  // the open file: a descriptor (POSIX) or a HANDLE
 };
 
 // A symbolic link; false where the platform's tests cannot make one.

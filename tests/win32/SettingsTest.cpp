@@ -93,7 +93,7 @@ std::optional<Raw> GetValue(HKEY root, const std::string& path, const char* name
   std::optional<Raw> value;
   if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
     std::string data(size, '\0');
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS) {
       data.resize(size);
       value = Raw{type, data};
     }
@@ -527,7 +527,7 @@ int RunCopy(const std::string& path) {
   PROCESS_INFORMATION process = {};
   SetEnvironmentVariableA(kChildVariable, "1");
   const BOOL started =
-      CreateProcessA(path.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+      CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
   SetEnvironmentVariableA(kChildVariable, nullptr);
   if (!started) return -2;
   DWORD status = static_cast<DWORD>(-1);

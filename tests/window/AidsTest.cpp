@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ struct ChooserDriver {
     ChooserDriver& self = *current;
     HWND tree = FindWindowExA(chooser, nullptr, "SysTreeView32", nullptr);
     if (!tree) return;
-    const auto caret = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    auto* const caret = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     if (self.treeRoot.empty()) {
       self.selectedAtOpen = TreeItemText(tree, caret);
       self.treeRoot = TreeItemText(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
@@ -146,7 +147,7 @@ struct SeamedChooser {
     return static_cast<PIDLIST_ABSOLUTE>(CoTaskMemAlloc(sizeof(USHORT)));
   }
   static BOOL GetPath(PCIDLIST_ABSOLUTE, char* path) {
-    std::strcpy(path, current->path);
+    std::snprintf(path, MAX_PATH, "%s", current->path);  // the shell's call fills MAX_PATH bytes at most
     return TRUE;
   }
 };
@@ -314,6 +315,7 @@ TEST_F(AidsTest, ChosenPathLosesOneTrailingBackslashJudgedOnCharacters) {
       EXPECT_EQ(static_cast<UINT>(BIF_RETURNONLYFSDIRS), seam.request.ulFlags);
       EXPECT_EQ(nullptr, seam.request.lpfn);
       EXPECT_EQ(0, seam.request.lParam);
+      SeamedChooser::current = nullptr;
     }
   });
 }

@@ -79,7 +79,7 @@ class LinkedDrive {
     if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
     char* name = call(wide);
     if (!name) return "";
-    const std::string result = name;
+    std::string result = name;
     HeapFree(GetProcessHeap(), 0, name);
     return result;
   }
@@ -87,7 +87,7 @@ class LinkedDrive {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
       if (process.hProcess) CloseHandle(process.hProcess);
       if (process.hThread) CloseHandle(process.hThread);
     }

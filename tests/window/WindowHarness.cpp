@@ -20,8 +20,8 @@ std::string WindowText(HWND window) {
   return buffer;
 }
 
-RegistrySandbox::RegistrySandbox() {
-  m_path = "Software\\NomvaneTests\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+RegistrySandbox::RegistrySandbox()
+    : m_path("Software\\NomvaneTests\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount())) {
   RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_root, nullptr);
   HKEY software = nullptr;
   RegCreateKeyExA(m_root, "software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &software, nullptr);
@@ -43,7 +43,8 @@ void RegistrySandbox::SetValue(const std::string& app, const char* name, DWORD t
 }
 
 void RegistrySandbox::SetString(const std::string& app, const char* name, const std::string& text) {
-  SetValue(app, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+  const size_t size = text.size() + 1;  // with the terminating zero
+  SetValue(app, name, REG_SZ, text.c_str(), static_cast<DWORD>(size));
 }
 
 void RegistrySandbox::SetDword(const std::string& app, const char* name, DWORD value) {
@@ -125,7 +126,8 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
   if (run->next == 0 && GetActiveWindow() != run->dialog->m_hWnd && GetTickCount() - run->lastStepAt < 2000) return;
   if (run->next < run->steps.size()) {
     run->busy = true;
-    run->steps[run->next++]();
+    const std::function<void()>& step = run->steps[run->next++];
+    step();
     run->busy = false;
     run->lastStepAt = GetTickCount();
   } else if (GetTickCount() - run->lastStepAt > run->timeoutMs) {

@@ -36,6 +36,8 @@ class RegistrySandbox {
  public:
   RegistrySandbox();
   ~RegistrySandbox();
+  RegistrySandbox(const RegistrySandbox&) = delete;
+  RegistrySandbox& operator=(const RegistrySandbox&) = delete;
   // Writes a value of the program's section (software\zelk\<app>\SET).
   void SetValue(const std::string& app, const char* name, DWORD type, const void* data, DWORD size);
   void SetString(const std::string& app, const char* name, const std::string& text);
@@ -64,6 +66,8 @@ class DialogCatcher {
  public:
   DialogCatcher();
   ~DialogCatcher();
+  DialogCatcher(const DialogCatcher&) = delete;
+  DialogCatcher& operator=(const DialogCatcher&) = delete;
   // Leaves alone the dialog bound to this object (the window under test).
   void Ignore(CWnd* dialog) { m_ignored.push_back(dialog); }
   std::vector<CaughtDialog> caught;

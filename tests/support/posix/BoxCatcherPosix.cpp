@@ -3,8 +3,8 @@
 #include "BoxCatcher.h"
 
 // The POSIX build shows its one box, the journal error, as a line
-// "caption: text" on standard error.
-BoxCatcher::BoxCatcher(void* mainWindow) : m_mainWindow(mainWindow) { testing::internal::CaptureStderr(); }
+// "caption: text" on standard error; no box has an owner there.
+BoxCatcher::BoxCatcher(void*) { testing::internal::CaptureStderr(); }
 
 BoxCatcher::~BoxCatcher() { testing::internal::GetCapturedStderr(); }
 

@@ -32,7 +32,7 @@ void RemoveTree(const std::string& path) {
 TestDir::TestDir() {
   const char* base = std::getenv("NOMVANE_TEST_BASE");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/nomvane-test-XXXXXX";
-  if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   m_path = pattern;
 }
 
@@ -123,7 +123,7 @@ FileHold::FileHold(const std::string& path) {
   if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
     flags |= FS_IMMUTABLE_FL;
     if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) {
-      m_handle = new int(fd);
+      m_handle = fd;
       return;
     }
   }
@@ -131,15 +131,14 @@ FileHold::FileHold(const std::string& path) {
 }
 
 FileHold::~FileHold() {
-  if (!m_handle) return;
-  const int fd = *static_cast<int*>(m_handle);
+  if (!held()) return;
+  const int fd = static_cast<int>(m_handle);
   int flags = 0;
   if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
     flags &= ~FS_IMMUTABLE_FL;
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
   }
   close(fd);
-  delete static_cast<int*>(m_handle);
 }
 
 bool MakeSymlink(const std::string& target, const std::string& link) {

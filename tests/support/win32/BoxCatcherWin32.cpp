@@ -50,7 +50,7 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-BoxCatcher::BoxCatcher(void* mainWindow) : m_mainWindow(mainWindow) {
+BoxCatcher::BoxCatcher(void* mainWindow) {
   t_catcher = this;
   t_boxes = &m_boxes;
   t_seen = new std::vector<HWND>;

@@ -127,11 +127,11 @@ std::string RootDirectory() { return "C:\\"; }
 
 FileHold::FileHold(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h != INVALID_HANDLE_VALUE) m_handle = h;
+  if (h != INVALID_HANDLE_VALUE) m_handle = reinterpret_cast<intptr_t>(h);
 }
 
 FileHold::~FileHold() {
-  if (m_handle) CloseHandle(static_cast<HANDLE>(m_handle));
+  if (held()) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
 bool MakeSymlink(const std::string&, const std::string&) { return false; }
