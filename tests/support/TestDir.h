@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform.h"
@@ -26,6 +27,7 @@ class TestDir {
 void MakeFile(const std::string& path, const std::string& content = "");
 void MakeDirectory(const std::string& path);
 bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 // The names in a directory, without "." and "..", sorted bytewise.
 std::vector<std::string> ListNames(const std::string& dir);
@@ -40,6 +42,19 @@ void MakeHidden(const std::string& path);
 
 // Points the process's temporary directory at `dir` (TMPDIR, or TMP and TEMP).
 void SetTempDirectory(const std::string& dir);
+// Puts the process's temporary directory back as it was when the object
+// was made, so that the next test of the process makes its directories
+// where it should.
+class TempDirectoryRestored {
+ public:
+  TempDirectoryRestored();
+  ~TempDirectoryRestored();
+  TempDirectoryRestored(const TempDirectoryRestored&) = delete;
+  TempDirectoryRestored& operator=(const TempDirectoryRestored&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_saved;  // variable, value ("\x01" for unset)
+};
 void ChangeDirectory(const std::string& dir);
 std::string CurrentDirectory();
 // A root directory that the temporary directory can be set to and that the

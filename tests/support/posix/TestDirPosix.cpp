@@ -67,6 +67,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -90,6 +95,21 @@ std::vector<std::string> ListNames(const std::string& dir) {
 void MakeHidden(const std::string&) {}
 
 void SetTempDirectory(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
+
+TempDirectoryRestored::TempDirectoryRestored() {
+  const char* value = std::getenv("TMPDIR");
+  m_saved.emplace_back("TMPDIR", value ? value : "\x01");
+}
+
+TempDirectoryRestored::~TempDirectoryRestored() {
+  for (const auto& [name, value] : m_saved) {
+    if (value == "\x01") {
+      unsetenv(name.c_str());
+    } else {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+}
 
 void ChangeDirectory(const std::string& dir) {
   if (chdir(dir.c_str()) != 0) throw std::runtime_error("cannot change to " + dir);
