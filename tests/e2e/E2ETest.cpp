@@ -21,11 +21,10 @@ namespace {
 
 const std::string kResultCaption = "置換結果";
 
-std::string ResultText(unsigned renamed, unsigned failed) {
-  char text[128];
-  snprintf(text, sizeof text, "%-27s：%5u\n%-25s：%5u", "置換ファイル数", renamed, "置換失敗ファイル数", failed);
-  return text;
-}
+// The result box's texts, byte for byte: each label fills its field of 27
+// and 25 bytes, then the full-width colon and the count in five places.
+const std::string kFourRenamed = "置換ファイル数             ：    4\n置換失敗ファイル数       ：    0";
+const std::string kOneEach = "置換ファイル数             ：    1\n置換失敗ファイル数       ：    1";
 
 std::string ShippedProgram() {
   char module[MAX_PATH] = "";
@@ -144,7 +143,7 @@ TEST_F(E2ETest, PassInEveryModeRenamesTheFolderOnDisk) {
     ASSERT_NE(nullptr, program->window());
     const ProgramBox box = RunPass(*program, each.path(), "IMG", row.replace, row.modeButton);
     EXPECT_EQ(kResultCaption, box.caption);
-    EXPECT_EQ(ResultText(4, 0), box.text);
+    EXPECT_EQ(kFourRenamed, box.text);
     EXPECT_EQ(MB_ICONINFORMATION, box.icon);
     EXPECT_EQ(program->window(), box.owner);
     std::vector<std::string> expected = row.expected;
@@ -169,7 +168,7 @@ TEST_F(E2ETest, TakenNameCountsAsFailedAndRestartRemembersTheDirectoryAndMode) {
   {
     auto program = Start();
     const ProgramBox box = RunPass(*program, folder.path(), "IMG", "pic", IDC_RADIO_REPLACEALL);
-    EXPECT_EQ(ResultText(1, 1), box.text);
+    EXPECT_EQ(kOneEach, box.text);
     EXPECT_TRUE(program->CloseAndWait());
   }
   EXPECT_EQ((std::vector<std::string>{"a_IMG.txt", "a_pic.txt", "b_pic.txt"}), ListNames(folder.path()));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "IconPixels.h"
+
 namespace {
 
 std::string TextOf(HWND window) {
@@ -33,42 +35,11 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM lParam) {
   return FALSE;
 }
 
-// 32 x 32 pixels at a point of the screen, or drawn by an icon on a
-// background of one colour.
-constexpr int kIconSize = 32;
-
-// Draws into a 32 x 32 bitmap of this process and returns its pixels.
-template <class Draw>
-std::vector<DWORD> Pixels(Draw draw) {
-  std::vector<DWORD> pixels(kIconSize * kIconSize);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+std::vector<DWORD> ScreenPixels(POINT at) {
   HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  draw(memory, screen, static_cast<DWORD*>(bits));
-  GdiFlush();
-  std::copy_n(static_cast<DWORD*>(bits), pixels.size(), pixels.begin());
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  std::vector<DWORD> pixels = PixelsAt(screen, at);
   ReleaseDC(nullptr, screen);
   return pixels;
-}
-
-std::vector<DWORD> ScreenPixels(POINT at) {
-  return Pixels([&](HDC memory, HDC screen, DWORD*) {
-    BitBlt(memory, 0, 0, kIconSize, kIconSize, screen, at.x, at.y, SRCCOPY);
-  });
-}
-
-std::vector<DWORD> IconPixels(HICON icon, DWORD background) {
-  return Pixels([&](HDC memory, HDC, DWORD* bits) {
-    std::fill_n(bits, kIconSize * kIconSize, background);
-    DrawIconEx(memory, 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-  });
 }
 
 // The kind of a box's icon. Icon handles mean nothing in another process,

@@ -298,6 +298,7 @@ TEST_F(ExecuteTest, ResultBoxShowsBothCountsInTheirFields) {
       ASSERT_EQ(1u, catcher.caught.size());
       const CaughtDialog& box = catcher.caught[0];
       EXPECT_EQ(row.text, box.text);
+      EXPECT_EQ(67u, box.text.size()) << "14 + 13 + 2 + 5, a line feed, 18 + 7 + 2 + 5 bytes";
       EXPECT_EQ(kResultCaption, box.caption);
       EXPECT_EQ(MB_ICONINFORMATION, box.icon);
       EXPECT_EQ(dlg.m_hWnd, box.owner);
@@ -311,7 +312,6 @@ TEST_F(ExecuteTest, ResultBoxShowsBothCountsInTheirFields) {
       EXPECT_EQ(row.expectedNames, ListNames(each.path()));
     }
   });
-  EXPECT_EQ(67u, std::string(rows[0].text).size()) << "14 + 13 + 2 + 5 + 1 + 18 + 7 + 2 + 5 bytes";
 }
 
 TEST(ResultTextTest, CountsOfMoreDigitsWidenTheirField) {

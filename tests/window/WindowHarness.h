@@ -89,6 +89,29 @@ struct ModalRun {
 };
 ModalRun RunModal(CDialog& dialog, std::vector<std::function<void()>> steps, DWORD timeoutMs = 5000);
 
+// Records the messages that reach one window of this thread by
+// SendMessage while the object lives (a WH_CALLWNDPROC hook), in order.
+class SentMessages {
+ public:
+  explicit SentMessages(HWND window);
+  ~SentMessages();
+  SentMessages(const SentMessages&) = delete;
+  SentMessages& operator=(const SentMessages&) = delete;
+  struct Sent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Sent> sent;
+  // How many of `message` came, with both parameters 0 when `plain`.
+  int Count(UINT message, bool plain = false) const;
+
+ private:
+  friend LRESULT CALLBACK SentMessagesProc(int, WPARAM, LPARAM);
+  HWND m_window;
+  HHOOK m_hook;
+};
+
 // Sends a click to a button of the dialog, as the user's click would arrive.
 void Click(HWND dialog, int id);
 std::string WindowText(HWND window);
