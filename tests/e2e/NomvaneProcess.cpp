@@ -35,6 +35,26 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM lParam) {
   return FALSE;
 }
 
+struct DialogSearch {
+  DWORD processId;
+  const std::string* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialogByCaption(HWND hwnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<DialogSearch*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char className[64] = "";
+  GetClassNameA(hwnd, className, sizeof className);
+  if (pid != search->processId || !IsWindowVisible(hwnd) || std::string(className) != "#32770" ||
+      TextOf(hwnd) != *search->caption) {
+    return TRUE;
+  }
+  search->found = hwnd;
+  return FALSE;
+}
+
 std::vector<DWORD> ScreenPixels(POINT at) {
   HDC screen = GetDC(nullptr);
   std::vector<DWORD> pixels = PixelsAt(screen, at);
@@ -154,6 +174,17 @@ void NomvaneProcess::Answer(const ProgramBox& box) {
   m_lastBox = box.hwnd;
   PostMessageA(box.hwnd, WM_COMMAND, IDOK, 0);
   WaitFor([&] { return !IsWindow(box.hwnd) || !IsWindowVisible(box.hwnd); });
+}
+
+HWND NomvaneProcess::WaitForDialog(const std::string& caption, DWORD timeoutMs) const {
+  DialogSearch search{m_info.dwProcessId, &caption, nullptr};
+  WaitFor(
+      [&] {
+        EnumWindows(FindDialogByCaption, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || !Running();
+      },
+      timeoutMs);
+  return search.found;
 }
 
 bool NomvaneProcess::CloseAndWait(DWORD timeoutMs) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FolderInvariant.h"
+#include "ReadOnlyKey.h"
 #include "RenameDlg.h"
 #include "WindowHarness.h"
 #include "resource.h"
@@ -465,6 +467,83 @@ TEST_F(ExecuteTest, FileErrorMidPassGivesTheStopBoxAndLeavesTheWindowUsable) {
   });
   const std::vector<std::string> renamed = {"b1.txt", "b2.txt", "b3.txt"};
   EXPECT_EQ(renamed, ListNames(dir.path()));
+}
+
+// A field's whole text, of any length.
+std::string WholeText(HWND field) {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(field)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(field, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
+TEST_F(ExecuteTest, TenThousandBytesPastedIntoAFieldEndInAClearBox) {
+  // The folder in a directory of its own, so that its parent is watched too.
+  TestDir area;
+  const std::string folder = area / "folder";
+  MakeDirectory(folder);
+  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg"}) MakeFile(folder + "\\" + name, name);
+  // 5,000 times 表, whose second byte is that of a backslash.
+  std::string paste;
+  for (int i = 0; i < 5000; ++i) paste += "表";
+  const char* const kNone = "置換ファイル数             ：    0\n置換失敗ファイル数       ：    0";
+  struct Row {
+    const char* name;
+    std::string dir, search, replace;
+    const char* caption;
+    const char* text;
+    int failed;
+  } rows[] = {
+      {"into the directory field", paste, "IMG", "pic", "パスエラー", "指定のディレクトリは存在しません。", 0},
+      {"behind the folder in the directory field", folder + "\\" + paste, "IMG", "pic", "パスエラー",
+       "指定のディレクトリは存在しません。", 0},
+      {"into the search field", folder, paste, "pic", kResultCaption, kNone, 0},
+      {"into the replacement field: no file can have the name", folder, "IMG", paste, kResultCaption,
+       "置換ファイル数             ：    0\n置換失敗ファイル数       ：    2", 2},
+  };
+  InWindow([&] {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      FolderInvariant check(folder, {area.path(), temp.path()}, {temp / "_____tmp_____"});
+      const std::pair<int, const std::string*> fields[] = {
+          {IDC_EDIT_DIR, &row.dir}, {IDC_EDIT_SEARCH, &row.search}, {IDC_EDIT_REPLACE, &row.replace}};
+      for (const auto& [id, text] : fields) {
+        SendMessageA(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text->c_str()));
+        EXPECT_EQ(*text, WholeText(Item(id))) << "the field holds the whole paste";
+      }
+
+      Execute();
+
+      ASSERT_EQ(1u, catcher.caught.size());
+      EXPECT_EQ(row.caption, catcher.caught[0].caption);
+      EXPECT_EQ(row.text, catcher.caught[0].text);
+      EXPECT_TRUE(check.Holds(0, row.failed));
+      ExpectIdle();
+    }
+  });
+}
+
+TEST_F(ExecuteTest, SettingsThatCannotBeWrittenLeaveThePassAndTheStoredValuesAlone) {
+  const std::string appName = app.m_strAppName.str();
+  registry.SetString(appName, "VERSION", "0.02");
+  registry.SetString(appName, "DIR_PATH", "C:\\kept");
+  registry.SetDword(appName, "MODE", 0);
+  MakeFiles(dir, {"IMG_IMG.jpg", "IMG_2.jpg"});
+  InWindow([&] {
+    ReadOnlyKey locked(registry.root(), "software\\zelk");
+    FolderInvariant check(dir.path(), {temp.path()}, {temp / "_____tmp_____"});
+    Fill(dir.path(), "IMG", "pic");
+    SetCheck(IDC_RADIO_FIRSTONLY, false);
+    SetCheck(IDC_RADIO_REPLACEALL, true);
+
+    Execute();
+
+    ASSERT_EQ(1u, catcher.caught.size()) << "nothing is said of the settings";
+    EXPECT_EQ("置換ファイル数             ：    2\n置換失敗ファイル数       ：    0", catcher.caught[0].text);
+    EXPECT_TRUE(check.Holds(2, 0));
+    EXPECT_EQ((std::vector<std::string>{"pic_2.jpg", "pic_pic.jpg"}), ListNames(dir.path()));
+  });
+  EXPECT_EQ("C:\\kept", Stored("DIR_PATH"));
+  EXPECT_EQ("0", Stored("MODE"));
 }
 
 TEST_F(ExecuteTest, CountTargetFilesExaminesEveryEntryOfTheListing) {

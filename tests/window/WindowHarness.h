@@ -42,6 +42,8 @@ class RegistrySandbox {
   void SetDword(const std::string& app, const char* name, DWORD value);
   // Reads a value back: false when it is missing.
   bool GetValue(const std::string& app, const char* name, DWORD& type, std::string& data);
+  // The key that stands in for HKEY_CURRENT_USER.
+  HKEY root() const { return m_root; }
 
  private:
   std::string m_path;
