@@ -13,6 +13,7 @@
 #include "ReadOnlyKey.h"
 #include "RenameDlg.h"
 #include "WindowHarness.h"
+#include "WineLinux.h"
 #include "resource.h"
 
 namespace {
@@ -33,14 +34,13 @@ struct Moment {
 // is the one place where a listing under Wine has no "." and ".." entries,
 // so it is the only way to list exactly one entry. Wine finds drive letters
 // through the links in its prefix's dosdevices directory, looked up anew at
-// every path it resolves; the link is made and removed with the Unix ln and
-// rm, which Wine starts like any program (asynchronously: the drive is
-// waited for).
+// every path it resolves; the link is made and removed with the Linux ln
+// and rm.
 class LinkedDrive {
  public:
   explicit LinkedDrive(const std::string& dir) {
-    const std::string target = UnixName(dir);
-    const std::string driveC = UnixName("C:\\");  // <prefix>/dosdevices/c:/
+    const std::string target = LinuxPath(dir);
+    const std::string driveC = LinuxPath("C:\\");  // <prefix>/dosdevices/c:/
     const std::string suffix = "c:/";
     if (target.empty() || driveC.size() < suffix.size() ||
         driveC.compare(driveC.size() - suffix.size(), suffix.size(), suffix) != 0) {
@@ -51,8 +51,7 @@ class LinkedDrive {
       const std::string root = std::string(1, letter) + ":\\";
       if (GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
       const std::string link = dosdevices + static_cast<char>(letter - 'A' + 'a') + ":";
-      StartUnix("Z:\\bin\\ln -s \"" + target + "\" \"" + link + "\"");
-      if (WaitForRoot(root, true)) {
+      if (RunLinuxCommand("ln -s '" + target + "' '" + link + "'") == 0 && WaitForRoot(root, true)) {
         m_link = link;
         m_root = root;
         return;
@@ -61,7 +60,7 @@ class LinkedDrive {
   }
   ~LinkedDrive() {
     if (m_link.empty()) return;
-    StartUnix("Z:\\bin\\rm \"" + m_link + "\"");
+    RunLinuxCommand("rm '" + m_link + "'");
     WaitForRoot(m_root, false);
   }
   LinkedDrive(const LinkedDrive&) = delete;
@@ -72,28 +71,6 @@ class LinkedDrive {
   std::string drive() const { return m_root.substr(0, 2); }
 
  private:
-  static std::string UnixName(const std::string& path) {
-    using UnixNameCall = char*(CDECL*)(const WCHAR*);
-    const auto call = reinterpret_cast<UnixNameCall>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
-    if (!call) return "";
-    WCHAR wide[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
-    char* name = call(wide);
-    if (!name) return "";
-    const std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-  }
-  static void StartUnix(std::string commandLine) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      if (process.hProcess) CloseHandle(process.hProcess);
-      if (process.hThread) CloseHandle(process.hThread);
-    }
-  }
   static bool WaitForRoot(const std::string& root, bool present) {
     for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(10)) {
       if ((GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
