@@ -26,6 +26,21 @@ class FileFlag {
   bool m_made = false;
 };
 
+// A FIFO (a named pipe of the file system) under `path` while the object
+// lives, as another user could plant one in a shared directory.
+class Fifo {
+ public:
+  explicit Fifo(const std::string& path);
+  ~Fifo();
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+  bool made() const { return m_made; }
+
+ private:
+  std::string m_path;
+  bool m_made = false;
+};
+
 // A tiny file system mounted on the empty directory `dir` while the object
 // lives, with no room left: for any file (noFile), or for one more byte in
 // a file (noByte; the bytes that fill it stand in the file "fill").

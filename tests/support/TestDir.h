@@ -39,6 +39,8 @@ void ReplaceWithNewFile(const std::string& path, const std::string& content);
 void ShiftModifiedTime(const std::string& path, int seconds);
 // Marks a file hidden (Windows attribute; POSIX names are hidden by a dot).
 void MakeHidden(const std::string& path);
+// Makes a file read-only (Windows attribute; POSIX: no one's write bit).
+void MakeReadOnly(const std::string& path);
 
 // Points the process's temporary directory at `dir` (TMPDIR, or TMP and TEMP).
 void SetTempDirectory(const std::string& dir);

@@ -5,6 +5,8 @@
 // the middle of the pass does it at a fixed point through the pass's
 // observer, as another program could at that moment.
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +66,12 @@ struct FaultCase {
     return true;
   }
   void Release(const std::string& key) { holds.erase(key); }
+  bool PlantFifo(const std::string& path) {
+    auto fifo = std::make_shared<Fifo>(path);
+    if (!fifo->made()) return Cannot("no FIFO can be made here");
+    holds["fifo"] = fifo;
+    return true;
+  }
   bool Full(FullDirectory::Room room) {
     auto full = std::make_shared<FullDirectory>(area.temp, room);
     if (!full->made()) return Cannot("no file system can be mounted here (it needs root)");
@@ -108,10 +116,10 @@ struct FaultRow {
   std::function<bool(FaultCase&)> before;
   // Acts at points of the pass.
   std::function<void(FaultCase&, const Moment&)> during;
+  std::vector<std::string> leftovers;  // empty files the pass may leave
   // The end: the counts (below 0: as the disk shows), the caption of the
   // box shown (or none), the file error's kind, and whether the journal
   // stays behind.
-  std::vector<std::string> leftovers;  // empty files the pass may leave
   int renamed;
   int failed;
   const char* box;
@@ -165,6 +173,33 @@ const FaultRow kRows[] = {
        return c.Hold("journal", c.area.journal);
      },
      Never, {}, 0, 0, nullptr, kWindows ? CFileException::sharingViolation : CFileException::accessDenied, true},
+    // A read-only journal is read (it asks for reading only); on Windows its
+    // removal then raises, as any refused removal; Linux removes it.
+    {"LeftOverJournalThatIsReadOnly", kTwoToRename, "IMG", "pic", 1, {},
+     [](FaultCase& c) {
+       MakeFile(c.area.journal, "left over\n");
+       MakeReadOnly(c.area.journal);
+       return true;
+     },
+     Never, {}, kWindows ? 0 : 2, 0, nullptr, kWindows ? CFileException::accessDenied : kNoError, kWindows},
+    // As root, Wine opens a read-only file for writing all the same; an
+    // immutable journal cannot be written by anyone, and is still read.
+    // Linux refuses its removal. Under Wine the removal reports success and
+    // the journal stays: its line keeps a_IMG.txt from the pass.
+    {"LeftOverJournalThatCannotBeWritten", kTwoToRename, "IMG", "pic", 1, {},
+     [](FaultCase& c) {
+       MakeFile(c.area.journal, c.area.folder + kPathSeparator + "a_IMG.txt\n");
+       return c.Flag(c.area.journal, 'i');
+     },
+     Never, {}, kWindows ? 1 : 0, 0, nullptr, kWindows ? kNoError : CFileException::accessDenied, true},
+    // A FIFO planted at the journal's place: opened without blocking, it is
+    // refused on Linux as no regular file; under Wine it opens, reads empty,
+    // and its removal at the start fails (Windows error 1). (It stays, but
+    // Wine's attribute lookup does not see it.)
+    {"FifoAtTheJournalsPlace", kTwoToRename, "IMG", "pic", 1, {},
+     [](FaultCase& c) { return c.PlantFifo(c.area.journal); }, Never,
+     {}, 0, 0, kWindows ? nullptr : kJournalCaption, kWindows ? CFileException::genericException : kNoError,
+     !kWindows},
     // Under Wine the removal at the start reports success and the journal
     // stays: its line keeps a_IMG.txt from the pass (nothing is lost or
     // renamed twice; the file is only not renamed).

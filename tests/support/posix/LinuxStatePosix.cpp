@@ -2,6 +2,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -33,6 +34,12 @@ FileFlag::FileFlag(const std::string& path, char flag) : m_path(path), m_flag(fl
 
 FileFlag::~FileFlag() {
   if (m_made) SetFlag(m_path, FlagBit(m_flag), false);
+}
+
+Fifo::Fifo(const std::string& path) : m_path(path) { m_made = mkfifo(m_path.c_str(), 0600) == 0; }
+
+Fifo::~Fifo() {
+  if (m_made) unlink(m_path.c_str());
 }
 
 FullDirectory::FullDirectory(const std::string& dir, Room room) : m_dir(dir) {

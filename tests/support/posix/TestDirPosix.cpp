@@ -94,6 +94,10 @@ std::vector<std::string> ListNames(const std::string& dir) {
 
 void MakeHidden(const std::string&) {}
 
+void MakeReadOnly(const std::string& path) {
+  if (chmod(path.c_str(), 0400) != 0) throw std::runtime_error("cannot make " + path + " read-only");
+}
+
 void SetTempDirectory(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
 
 TempDirectoryRestored::TempDirectoryRestored() {

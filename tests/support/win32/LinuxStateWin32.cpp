@@ -16,6 +16,15 @@ FileFlag::~FileFlag() {
   if (m_made) RunLinuxCommand(std::string("chattr -") + m_flag + " " + Quoted(m_path));
 }
 
+// Windows cannot remove a FIFO (DeleteFileA fails with 1): Linux does.
+Fifo::Fifo(const std::string& path) : m_path(LinuxPath(path)) {
+  m_made = !m_path.empty() && RunLinuxCommand("mkfifo -m 600 " + Quoted(m_path)) == 0;
+}
+
+Fifo::~Fifo() {
+  if (m_made) RunLinuxCommand("rm -f " + Quoted(m_path));
+}
+
 FullDirectory::FullDirectory(const std::string& dir, Room room) : m_dir(LinuxPath(dir)) {
   if (m_dir.empty()) return;
   // One page of room: the root directory takes the only inode allowed, or

@@ -108,6 +108,12 @@ std::vector<std::string> ListNames(const std::string& dir) {
 
 void MakeHidden(const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN); }
 
+void MakeReadOnly(const std::string& path) {
+  if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) {
+    throw std::runtime_error("cannot make " + path + " read-only");
+  }
+}
+
 void SetTempDirectory(const std::string& dir) {
   SetEnvironmentVariableA("TMP", dir.c_str());
   SetEnvironmentVariableA("TEMP", dir.c_str());
