@@ -35,7 +35,7 @@ void JournalAppend(const char* journal, const CString& fullPath) {
 bool CJournal::Contains(const CString& fullPath) {
   CFileState now;
   if (!m_valid || !CFile::GetState(m_path, now) || now != m_state) Reload();
-  return m_lines.count(fullPath.str()) != 0;
+  return m_lines.count(fullPath.str()) != 0 || m_unwritten.count(fullPath.str()) != 0;
 }
 
 void CJournal::Reload() {
@@ -75,11 +75,15 @@ bool CJournal::AppendsReadBack() const {
 
 void CJournal::Append(const CString& fullPath) {
   CTextFile file;
-  if (!file.OpenForAppend(m_path)) return;
+  if (!file.OpenForAppend(m_path)) {
+    m_unwritten.insert(fullPath.str());
+    return;
+  }
   const CFileState& before = file.OpenedState();
   CFileState after;
   const bool known = m_valid && m_appendsReadBack && before == m_state;
   const bool written = file.WriteLine(fullPath);
+  if (!written) m_unwritten.insert(fullPath.str());
   // The line reads back as one line of its own only when it holds no line
   // end and lands where a line begins; otherwise the next lookup reads the
   // file anew.

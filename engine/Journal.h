@@ -36,6 +36,10 @@ void JournalAppend(const char* journal, const CString& fullPath);
 // each lookup the file's state is asked again, and when anything else
 // changed, removed or replaced the journal meanwhile, it is read anew from
 // its start (created empty when missing, as a lookup does).
+// A line that the pass could not write (the journal could not be opened or
+// written: a full disk, another program holding it) still protects its file
+// for the rest of the pass, from memory: without it the listing would meet
+// the renamed file again and rename it a second time.
 class CJournal {
  public:
   explicit CJournal(const CString& path) : m_path(path) {}
@@ -53,6 +57,7 @@ class CJournal {
 
   CString m_path;
   std::unordered_set<std::string> m_lines;
+  std::unordered_set<std::string> m_unwritten;  // appended, not written
   CFileState m_state;
   bool m_valid = false;        // m_lines is what the file in m_state holds
   bool m_appendsReadBack = false;

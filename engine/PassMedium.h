@@ -24,7 +24,7 @@ class CPassMedium {
   // fails raises CFileException.
   virtual Start StartJournal(const CString& journal) = 0;
   // Whether the journal lists `fullPath` now, as reading it from its start
-  // would answer.
+  // would answer, or the pass appended it and could not write it.
   virtual bool JournalContains(const CString& fullPath) = 0;
   virtual void JournalAppend(const CString& fullPath) = 0;
   // The pass's end: the journal is removed when it exists.

@@ -28,7 +28,10 @@ class CFile {
   ~CFile() { Close(); }
 
   // Creates an empty file for reading, unshared. Never opens, truncates or
-  // replaces an existing entry: fails when anything is there.
+  // replaces an existing entry: fails when anything is there. Fails too
+  // where the system would store the file under another name than the
+  // path's (Windows: a trailing dot or blank, a lone lead byte; under Wine
+  // also a name cut to fit the Linux file system).
   bool CreateNew(const char* path);
   void Close();
   bool IsOpen() const { return m_handle != -1; }

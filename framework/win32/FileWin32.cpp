@@ -3,12 +3,38 @@
 
 #include <cstring>
 
+#include <cstring>
+
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"
 #include "Mbcs.h"
 
 namespace {
+
+// The last part of a path, judged on characters: the second byte of a
+// double-byte character (as in 表) is no separator.
+const char* LastPart(const char* path) {
+  const int length = static_cast<int>(std::strlen(path));
+  int start = 0;
+  for (int pos = 0; pos < length; pos += CharSizeAt(path, length, pos)) {
+    if (path[pos] == '\\' || path[pos] == '/') start = pos + 1;
+  }
+  return path + start;
+}
+
+// Whether the file just created under `path` is listed under the name asked
+// for. Windows stores some names under others (a trailing dot or blank goes,
+// a byte that the code page cannot read is dropped, and Wine cuts a name too
+// long for the Linux file system beneath it), and then no file of that
+// name exists: the listing shows another, which no journal line names.
+bool ListedAsAsked(const char* path) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(path, &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return std::strcmp(data.cFileName, LastPart(path)) == 0;
+}
 
 class Win32FindSource : public FindSource {
  public:
@@ -47,6 +73,14 @@ bool CFile::CreateNew(const char* path) {
   Close();
   HANDLE handle = CreateFileA(path, GENERIC_READ, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
+  // A file created under another name than the one asked for goes again:
+  // no file can have that name.
+  if (GetFileType(handle) == FILE_TYPE_DISK && !ListedAsAsked(path)) {
+    CloseHandle(handle);
+    DeleteFileA(path);
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   m_handle = reinterpret_cast<intptr_t>(handle);
   return true;
 }

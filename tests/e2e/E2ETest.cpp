@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderInvariant.h"
 #include "NomvaneProcess.h"
 #include "TestDir.h"
 #include "resource.h"
@@ -22,11 +23,12 @@ namespace {
 
 const std::string kResultCaption = "置換結果";
 
-std::string ResultText(unsigned renamed, unsigned failed) {
-  char text[128];
-  snprintf(text, sizeof text, "%-27s：%5u\n%-25s：%5u", "置換ファイル数", renamed, "置換失敗ファイル数", failed);
-  return text;
-}
+// The result box's texts, byte for byte: each label fills its field of 27
+// and 25 bytes, then the full-width colon and the count in five places.
+const std::string kFourRenamed = "置換ファイル数             ：    4\n置換失敗ファイル数       ：    0";
+const std::string kOneEach = "置換ファイル数             ：    1\n置換失敗ファイル数       ：    1";
+const std::string kNone = "置換ファイル数             ：    0\n置換失敗ファイル数       ：    0";
+const std::string kThreeRenamed = "置換ファイル数             ：    3\n置換失敗ファイル数       ：    0";
 
 std::string BuiltProgram(const char* fromTests) {
   char module[MAX_PATH] = "";
@@ -170,7 +172,7 @@ TEST_F(E2ETest, PassInEveryModeRenamesTheFolderOnDisk) {
     ASSERT_NE(nullptr, program->window());
     const ProgramBox box = RunPass(*program, each.path(), "IMG", row.replace, row.modeButton);
     EXPECT_EQ(kResultCaption, box.caption);
-    EXPECT_EQ(ResultText(4, 0), box.text);
+    EXPECT_EQ(kFourRenamed, box.text);
     EXPECT_EQ(MB_ICONINFORMATION, box.icon);
     EXPECT_EQ(program->window(), box.owner);
     std::vector<std::string> expected = row.expected;
@@ -195,7 +197,7 @@ TEST_F(E2ETest, TakenNameCountsAsFailedAndRestartRemembersTheDirectoryAndMode) {
   {
     auto program = Start();
     const ProgramBox box = RunPass(*program, folder.path(), "IMG", "pic", IDC_RADIO_REPLACEALL);
-    EXPECT_EQ(ResultText(1, 1), box.text);
+    EXPECT_EQ(kOneEach, box.text);
     EXPECT_TRUE(program->CloseAndWait());
   }
   EXPECT_EQ((std::vector<std::string>{"a_IMG.txt", "a_pic.txt", "b_pic.txt"}), ListNames(folder.path()));
@@ -283,6 +285,74 @@ TEST_F(E2ETest, HistoryThatCannotBeWrittenLeavesTheWindowsPassUnchanged) {
   EXPECT_EQ(ResultText(2, 0), result.text) << "the same counts, and no other box";
   EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"pic_1.jpg", "IMG_1.jpg"}, {"pic_2.jpg", "IMG_2.jpg"}}),
             Contents(folder));
+}
+
+TEST_F(E2ETest, SecondCopysPassIsRefusedWhileTheFirstCopysPassWaitsInTheMiddle) {
+  // Two copies of the program, one journal: both have the same temporary
+  // directory. The folder lies in a directory of its own, watched too.
+  TestDir area;
+  const std::string dir = area / "folder";
+  MakeDirectory(dir);
+  const std::vector<std::string> names = {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"};
+  for (const std::string& name : names) MakeFile(dir + "\\" + name, name);
+  const std::string journal = temp / "_____tmp_____";
+  FolderInvariant check(dir, {area.path(), temp.path()}, {journal});
+  auto first = Start();
+  auto second = Start();
+  ASSERT_NE(nullptr, first->window());
+  ASSERT_NE(nullptr, second->window());
+
+  // The first copy's pass holds at its first file: the pass dispatches one
+  // waiting message there, the About command, and the About box runs until
+  // it is closed. Both messages are posted while the copy's window thread
+  // is held, so that it finds the click first and the command behind it.
+  first->SetText(IDC_EDIT_DIR, dir);
+  first->SetText(IDC_EDIT_SEARCH, "IMG");
+  first->SetText(IDC_EDIT_REPLACE, "pic");
+  ASSERT_TRUE(first->WithThreadHeld([&] {
+    PostMessageA(first->item(IDOK), BM_CLICK, 0, 0);
+    PostMessageA(first->window(), WM_COMMAND, ID_HELP_ABOUT, 0);
+  }));
+  const HWND about = first->WaitForDialog("ﾊﾞｰｼﾞｮﾝ情報");
+  ASSERT_NE(nullptr, about) << "the first pass never opened the About box";
+  EXPECT_FALSE(first->Enabled(IDOK)) << "the first copy's pass runs";
+  EXPECT_EQ(names, ListNames(dir)) << "it waits before its first rename";
+  EXPECT_TRUE(Exists(journal));
+
+  // The second copy's pass is refused with its own box, renames nothing,
+  // and reports nothing done.
+  second->SetText(IDC_EDIT_DIR, dir);
+  second->SetText(IDC_EDIT_SEARCH, "IMG");
+  second->SetText(IDC_EDIT_REPLACE, "photo");
+  second->Click(IDOK);
+  const ProgramBox busy = second->WaitForBox();
+  EXPECT_EQ("多重実行エラー", busy.caption);
+  EXPECT_EQ(
+      "別のNomvaneが同じ作業ファイルで置換を実行中です。\n"
+      "その置換が終わってから、もう一度実行してください。",
+      busy.text);
+  EXPECT_EQ(MB_ICONWARNING, busy.icon);
+  EXPECT_EQ(second->window(), busy.owner);
+  second->Answer(busy);
+  const ProgramBox nothing = second->WaitForBox();
+  EXPECT_EQ(kResultCaption, nothing.caption);
+  EXPECT_EQ(kNone, nothing.text);
+  second->Answer(nothing);
+  EXPECT_EQ(names, ListNames(dir));
+  // Its close keeps the journal that the first copy's pass still needs.
+  EXPECT_TRUE(second->CloseAndWait());
+  EXPECT_TRUE(Exists(journal)) << "the close removed the running pass's journal";
+
+  // Once the About box is closed, the first pass renames every file once.
+  PostMessageA(about, WM_COMMAND, IDOK, 0);
+  const ProgramBox done = first->WaitForBox();
+  EXPECT_EQ(kResultCaption, done.caption);
+  EXPECT_EQ(kThreeRenamed, done.text);
+  first->Answer(done);
+  EXPECT_TRUE(check.Holds(3, 0));
+  EXPECT_EQ((std::vector<std::string>{"pic_1.jpg", "pic_2.jpg", "pic_3.jpg"}), ListNames(dir));
+  EXPECT_TRUE(first->CloseAndWait());
+  EXPECT_FALSE(Exists(journal));
 }
 
 }  // namespace

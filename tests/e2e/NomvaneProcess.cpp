@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "IconPixels.h"
+
 namespace {
 
 std::string TextOf(HWND window) {
@@ -33,42 +35,31 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM lParam) {
   return FALSE;
 }
 
-// 32 x 32 pixels at a point of the screen, or drawn by an icon on a
-// background of one colour.
-constexpr int kIconSize = 32;
+struct DialogSearch {
+  DWORD processId;
+  const std::string* caption;
+  HWND found;
+};
 
-// Draws into a 32 x 32 bitmap of this process and returns its pixels.
-template <class Draw>
-std::vector<DWORD> Pixels(Draw draw) {
-  std::vector<DWORD> pixels(kIconSize * kIconSize);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  draw(memory, screen, static_cast<DWORD*>(bits));
-  GdiFlush();
-  std::copy_n(static_cast<DWORD*>(bits), pixels.size(), pixels.begin());
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+BOOL CALLBACK FindDialogByCaption(HWND hwnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<DialogSearch*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char className[64] = "";
+  GetClassNameA(hwnd, className, sizeof className);
+  if (pid != search->processId || !IsWindowVisible(hwnd) || std::string(className) != "#32770" ||
+      TextOf(hwnd) != *search->caption) {
+    return TRUE;
+  }
+  search->found = hwnd;
+  return FALSE;
 }
 
 std::vector<DWORD> ScreenPixels(POINT at) {
-  return Pixels([&](HDC memory, HDC screen, DWORD*) {
-    BitBlt(memory, 0, 0, kIconSize, kIconSize, screen, at.x, at.y, SRCCOPY);
-  });
-}
-
-std::vector<DWORD> IconPixels(HICON icon, DWORD background) {
-  return Pixels([&](HDC memory, HDC, DWORD* bits) {
-    std::fill_n(bits, kIconSize * kIconSize, background);
-    DrawIconEx(memory, 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-  });
+  HDC screen = GetDC(nullptr);
+  std::vector<DWORD> pixels = PixelsAt(screen, at);
+  ReleaseDC(nullptr, screen);
+  return pixels;
 }
 
 // The kind of a box's icon. Icon handles mean nothing in another process,
@@ -183,6 +174,17 @@ void NomvaneProcess::Answer(const ProgramBox& box) {
   m_lastBox = box.hwnd;
   PostMessageA(box.hwnd, WM_COMMAND, IDOK, 0);
   WaitFor([&] { return !IsWindow(box.hwnd) || !IsWindowVisible(box.hwnd); });
+}
+
+HWND NomvaneProcess::WaitForDialog(const std::string& caption, DWORD timeoutMs) const {
+  DialogSearch search{m_info.dwProcessId, &caption, nullptr};
+  WaitFor(
+      [&] {
+        EnumWindows(FindDialogByCaption, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || !Running();
+      },
+      timeoutMs);
+  return search.found;
 }
 
 bool NomvaneProcess::CloseAndWait(DWORD timeoutMs) {

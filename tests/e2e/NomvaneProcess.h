@@ -42,6 +42,22 @@ class NomvaneProcess {
   ProgramBox WaitForBox(DWORD timeoutMs = 10000);
   // Presses the box's OK button and waits until it is gone.
   void Answer(const ProgramBox& box);
+  // Waits for a dialog of the program captioned `caption` (up to
+  // `timeoutMs`); none when it did not come.
+  HWND WaitForDialog(const std::string& caption, DWORD timeoutMs = 10000) const;
+
+  // Holds the program's window thread while `post` posts messages to it, so
+  // that the thread finds them all in its queue at once, in their order.
+  template <class Post>
+  bool WithThreadHeld(Post post) const {
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(m_window, nullptr));
+    if (!thread) return false;
+    const bool held = SuspendThread(thread) != static_cast<DWORD>(-1);
+    post();
+    if (held) ResumeThread(thread);
+    CloseHandle(thread);
+    return held;
+  }
 
   // Closes the window with its Exit button and waits for the process to end.
   bool CloseAndWait(DWORD timeoutMs = 10000);

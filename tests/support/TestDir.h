@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform.h"
@@ -27,6 +28,7 @@ class TestDir {
 void MakeFile(const std::string& path, const std::string& content = "");
 void MakeDirectory(const std::string& path);
 bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 // The names in a directory, without "." and "..", sorted bytewise.
 std::vector<std::string> ListNames(const std::string& dir);
@@ -38,9 +40,24 @@ void ReplaceWithNewFile(const std::string& path, const std::string& content);
 void ShiftModifiedTime(const std::string& path, int seconds);
 // Marks a file hidden (Windows attribute; POSIX names are hidden by a dot).
 void MakeHidden(const std::string& path);
+// Makes a file read-only (Windows attribute; POSIX: no one's write bit).
+void MakeReadOnly(const std::string& path);
 
 // Points the process's temporary directory at `dir` (TMPDIR, or TMP and TEMP).
 void SetTempDirectory(const std::string& dir);
+// Puts the process's temporary directory back as it was when the object
+// was made, so that the next test of the process makes its directories
+// where it should.
+class TempDirectoryRestored {
+ public:
+  TempDirectoryRestored();
+  ~TempDirectoryRestored();
+  TempDirectoryRestored(const TempDirectoryRestored&) = delete;
+  TempDirectoryRestored& operator=(const TempDirectoryRestored&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_saved;  // variable, value ("\x01" for unset)
+};
 void ChangeDirectory(const std::string& dir);
 // Points the user's state directory, which holds the rename history, at
 // `dir` (XDG_STATE_HOME); false where the platform takes it from the system

@@ -243,6 +243,7 @@ class DifferentialPassTest : public ::testing::Test {
   }
   void TearDown() override { CFileFind::SetExtraEntriesForTests({}); }
 
+  TempDirectoryRestored restored;
   TestDir temp;
   CString journal;
 };

@@ -73,6 +73,7 @@ TEST(JournalTest, AppendCreatesAndNeverTruncates) {
 }
 
 TEST(JournalTest, PathIsTheTemporaryDirectoryAsReported) {
+  TempDirectoryRestored restored;
   TestDir dir;
   SetTempDirectory(dir.path());
   CString path;

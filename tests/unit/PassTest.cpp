@@ -48,6 +48,7 @@ class PassTest : public ::testing::Test {
     for (const std::string& name : names) MakeFile(dir / name, name);
   }
 
+  TempDirectoryRestored restored;
   TestDir dir;
   TestDir temp;
   CString journal;

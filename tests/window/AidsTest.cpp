@@ -366,6 +366,9 @@ TEST_F(AidsTest, BarEndsAtTheCountOfFilesExaminedAnew) {
     SetWindowTextA(Item(IDC_EDIT_DIR), dir.path().c_str());
     SetWindowTextA(Item(IDC_EDIT_SEARCH), "a");
     SetWindowTextA(Item(IDC_EDIT_REPLACE), "b");
+    // What the bar is sent: the pass's step message, which only the bar of
+    // the window answers (a plain bar would take a plain step message too).
+    SentMessages toBar(Item(IDC_PROGRESS));
 
     Click(dlg.m_hWnd, IDOK);
 
@@ -374,6 +377,8 @@ TEST_F(AidsTest, BarEndsAtTheCountOfFilesExaminedAnew) {
         << "a3.txt fails: b3.txt is taken";
     EXPECT_EQ(4, top);
     EXPECT_EQ(4, pos) << "a1, a2, a3 and b3 get a step each";
+    EXPECT_EQ(4, toBar.Count(UM_PROGRESS_STEP, true)) << "one step message each, both parameters 0";
+    EXPECT_EQ(toBar.Count(UM_PROGRESS_STEP), toBar.Count(PBM_STEPIT)) << "and the bar's own step for each, no other";
     EXPECT_EQ(0, Bar(PBM_GETPOS));
   });
 }

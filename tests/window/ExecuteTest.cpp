@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "FolderInvariant.h"
+#include "ReadOnlyKey.h"
 #include "RenameDlg.h"
 #include "WindowHarness.h"
+#include "WineLinux.h"
 #include "resource.h"
 
 namespace {
@@ -31,14 +34,13 @@ struct Moment {
 // is the one place where a listing under Wine has no "." and ".." entries,
 // so it is the only way to list exactly one entry. Wine finds drive letters
 // through the links in its prefix's dosdevices directory, looked up anew at
-// every path it resolves; the link is made and removed with the Unix ln and
-// rm, which Wine starts like any program (asynchronously: the drive is
-// waited for).
+// every path it resolves; the link is made and removed with the Linux ln
+// and rm.
 class LinkedDrive {
  public:
   explicit LinkedDrive(const std::string& dir) {
-    const std::string target = UnixName(dir);
-    const std::string driveC = UnixName("C:\\");  // <prefix>/dosdevices/c:/
+    const std::string target = LinuxPath(dir);
+    const std::string driveC = LinuxPath("C:\\");  // <prefix>/dosdevices/c:/
     const std::string suffix = "c:/";
     if (target.empty() || driveC.size() < suffix.size() ||
         driveC.compare(driveC.size() - suffix.size(), suffix.size(), suffix) != 0) {
@@ -49,8 +51,7 @@ class LinkedDrive {
       const std::string root = std::string(1, letter) + ":\\";
       if (GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
       const std::string link = dosdevices + static_cast<char>(letter - 'A' + 'a') + ":";
-      StartUnix("Z:\\bin\\ln -s \"" + target + "\" \"" + link + "\"");
-      if (WaitForRoot(root, true)) {
+      if (RunLinuxCommand("ln -s '" + target + "' '" + link + "'") == 0 && WaitForRoot(root, true)) {
         m_link = link;
         m_root = root;
         return;
@@ -59,7 +60,7 @@ class LinkedDrive {
   }
   ~LinkedDrive() {
     if (m_link.empty()) return;
-    StartUnix("Z:\\bin\\rm \"" + m_link + "\"");
+    RunLinuxCommand("rm '" + m_link + "'");
     WaitForRoot(m_root, false);
   }
   LinkedDrive(const LinkedDrive&) = delete;
@@ -70,28 +71,6 @@ class LinkedDrive {
   std::string drive() const { return m_root.substr(0, 2); }
 
  private:
-  static std::string UnixName(const std::string& path) {
-    using UnixNameCall = char*(CDECL*)(const WCHAR*);
-    const auto call = reinterpret_cast<UnixNameCall>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
-    if (!call) return "";
-    WCHAR wide[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
-    char* name = call(wide);
-    if (!name) return "";
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-  }
-  static void StartUnix(std::string commandLine) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      if (process.hProcess) CloseHandle(process.hProcess);
-      if (process.hThread) CloseHandle(process.hThread);
-    }
-  }
   static bool WaitForRoot(const std::string& root, bool present) {
     for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(10)) {
       if ((GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
@@ -298,6 +277,7 @@ TEST_F(ExecuteTest, ResultBoxShowsBothCountsInTheirFields) {
       ASSERT_EQ(1u, catcher.caught.size());
       const CaughtDialog& box = catcher.caught[0];
       EXPECT_EQ(row.text, box.text);
+      EXPECT_EQ(67u, box.text.size()) << "14 + 13 + 2 + 5, a line feed, 18 + 7 + 2 + 5 bytes";
       EXPECT_EQ(kResultCaption, box.caption);
       EXPECT_EQ(MB_ICONINFORMATION, box.icon);
       EXPECT_EQ(dlg.m_hWnd, box.owner);
@@ -311,7 +291,6 @@ TEST_F(ExecuteTest, ResultBoxShowsBothCountsInTheirFields) {
       EXPECT_EQ(row.expectedNames, ListNames(each.path()));
     }
   });
-  EXPECT_EQ(67u, std::string(rows[0].text).size()) << "14 + 13 + 2 + 5 + 1 + 18 + 7 + 2 + 5 bytes";
 }
 
 TEST(ResultTextTest, CountsOfMoreDigitsWidenTheirField) {
@@ -465,6 +444,83 @@ TEST_F(ExecuteTest, FileErrorMidPassGivesTheStopBoxAndLeavesTheWindowUsable) {
   });
   const std::vector<std::string> renamed = {"b1.txt", "b2.txt", "b3.txt"};
   EXPECT_EQ(renamed, ListNames(dir.path()));
+}
+
+// A field's whole text, of any length.
+std::string WholeText(HWND field) {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(field)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(field, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
+TEST_F(ExecuteTest, TenThousandBytesPastedIntoAFieldEndInAClearBox) {
+  // The folder in a directory of its own, so that its parent is watched too.
+  TestDir area;
+  const std::string folder = area / "folder";
+  MakeDirectory(folder);
+  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg"}) MakeFile(folder + "\\" + name, name);
+  // 5,000 times 表, whose second byte is that of a backslash.
+  std::string paste;
+  for (int i = 0; i < 5000; ++i) paste += "表";
+  const char* const kNone = "置換ファイル数             ：    0\n置換失敗ファイル数       ：    0";
+  struct Row {
+    const char* name;
+    std::string dir, search, replace;
+    const char* caption;
+    const char* text;
+    int failed;
+  } rows[] = {
+      {"into the directory field", paste, "IMG", "pic", "パスエラー", "指定のディレクトリは存在しません。", 0},
+      {"behind the folder in the directory field", folder + "\\" + paste, "IMG", "pic", "パスエラー",
+       "指定のディレクトリは存在しません。", 0},
+      {"into the search field", folder, paste, "pic", kResultCaption, kNone, 0},
+      {"into the replacement field: no file can have the name", folder, "IMG", paste, kResultCaption,
+       "置換ファイル数             ：    0\n置換失敗ファイル数       ：    2", 2},
+  };
+  InWindow([&] {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      FolderInvariant check(folder, {area.path(), temp.path()}, {temp / "_____tmp_____"});
+      const std::pair<int, const std::string*> fields[] = {
+          {IDC_EDIT_DIR, &row.dir}, {IDC_EDIT_SEARCH, &row.search}, {IDC_EDIT_REPLACE, &row.replace}};
+      for (const auto& [id, text] : fields) {
+        SendMessageA(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text->c_str()));
+        EXPECT_EQ(*text, WholeText(Item(id))) << "the field holds the whole paste";
+      }
+
+      Execute();
+
+      ASSERT_EQ(1u, catcher.caught.size());
+      EXPECT_EQ(row.caption, catcher.caught[0].caption);
+      EXPECT_EQ(row.text, catcher.caught[0].text);
+      EXPECT_TRUE(check.Holds(0, row.failed));
+      ExpectIdle();
+    }
+  });
+}
+
+TEST_F(ExecuteTest, SettingsThatCannotBeWrittenLeaveThePassAndTheStoredValuesAlone) {
+  const std::string appName = app.m_strAppName.str();
+  registry.SetString(appName, "VERSION", "0.02");
+  registry.SetString(appName, "DIR_PATH", "C:\\kept");
+  registry.SetDword(appName, "MODE", 0);
+  MakeFiles(dir, {"IMG_IMG.jpg", "IMG_2.jpg"});
+  InWindow([&] {
+    ReadOnlyKey locked(registry.root(), "software\\zelk");
+    FolderInvariant check(dir.path(), {temp.path()}, {temp / "_____tmp_____"});
+    Fill(dir.path(), "IMG", "pic");
+    SetCheck(IDC_RADIO_FIRSTONLY, false);
+    SetCheck(IDC_RADIO_REPLACEALL, true);
+
+    Execute();
+
+    ASSERT_EQ(1u, catcher.caught.size()) << "nothing is said of the settings";
+    EXPECT_EQ("置換ファイル数             ：    2\n置換失敗ファイル数       ：    0", catcher.caught[0].text);
+    EXPECT_TRUE(check.Holds(2, 0));
+    EXPECT_EQ((std::vector<std::string>{"pic_2.jpg", "pic_pic.jpg"}), ListNames(dir.path()));
+  });
+  EXPECT_EQ("C:\\kept", Stored("DIR_PATH"));
+  EXPECT_EQ("0", Stored("MODE"));
 }
 
 TEST_F(ExecuteTest, CountTargetFilesExaminesEveryEntryOfTheListing) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "IconPixels.h"
 #include "LockHolder.h"
 #include "RenameDlg.h"
 #include "WindowHarness.h"
@@ -164,6 +167,30 @@ TEST_F(MainWindowTest, EscAndTheExitButtonClose) {
   }
 }
 
+TEST_F(MainWindowTest, FrameworkRefusesACloseWhileTheCancelButtonIsDisabled) {
+  // A dialog of the framework alone, whose cancel hook always ends it:
+  // only the framework's close rule can keep it open (Wine has no such
+  // rule, and the main window's own hook refuses too during a pass).
+  CDialog plain(IDD_NOMVANE_DIALOG);
+  catcher.Ignore(&plain);
+  app.m_pMainWnd = &plain;
+  const ModalRun run = RunModal(plain, {
+      [&] {
+        EnableWindow(GetDlgItem(plain.m_hWnd, IDCANCEL), FALSE);
+        SendMessageA(plain.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SendMessageA(plain.m_hWnd, WM_CLOSE, 0, 0);
+      },
+      [&] {
+        EXPECT_TRUE(IsWindowVisible(plain.m_hWnd)) << "the dialog stays";
+        EnableWindow(GetDlgItem(plain.m_hWnd, IDCANCEL), TRUE);
+        SendMessageA(plain.m_hWnd, WM_CLOSE, 0, 0);
+      },
+      [] { ADD_FAILURE() << "the close with the button enabled did not close the dialog"; },
+  });
+  EXPECT_EQ(2u, run.stepsRun) << "the close while disabled ended the dialog";
+  EXPECT_EQ(IDCANCEL, run.result);
+}
+
 TEST_F(MainWindowTest, NoCloseWhileTheExitButtonIsDisabled) {
   const ModalRun run = Run({
       [&] {
@@ -268,9 +295,49 @@ TEST_F(MainWindowTest, MinimizedWindowDrawsItsIconCentred) {
   }
   Run({[&] {
     EXPECT_EQ(reinterpret_cast<LRESULT>(dlg.m_hIcon), SendMessageA(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0));
-    ShowWindow(dlg.m_hWnd, SW_MINIMIZE);
+    {
+      // Minimized for real, the window paints as a minimized one: it has
+      // its icon's background erased. Its client area is empty, so only a
+      // redraw of its frame too brings a paint at all.
+      SentMessages toWindow(dlg.m_hWnd);
+      ShowWindow(dlg.m_hWnd, SW_MINIMIZE);
+      EXPECT_TRUE(IsIconic(dlg.m_hWnd));
+      RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+      EXPECT_EQ(1, toWindow.Count(WM_ICONERASEBKGND)) << "sent by the paint handler";
+      for (const SentMessages::Sent& sent : toWindow.sent) {
+        if (sent.message == WM_ICONERASEBKGND) {
+          EXPECT_NE(0u, sent.wParam) << "with its paint context";
+        }
+      }
+      ShowWindow(dlg.m_hWnd, SW_RESTORE);
+    }
+    // A minimized window has no client area here (Wine shows a caption of
+    // 160 x 24 pixels, as Windows does since 95), so what the handler draws
+    // cannot be seen. Made minimized by its style alone, with its controls
+    // hidden as minimizing hides them, the window keeps its client area, and
+    // the icon the handler draws there is read back: the paint context of a
+    // minimized window counts from the window's corner.
+    std::vector<HWND> controls;
+    for (HWND child = GetWindow(dlg.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (IsWindowVisible(child)) controls.push_back(child);
+      ShowWindow(child, SW_HIDE);
+    }
+    const LONG style = GetWindowLongA(dlg.m_hWnd, GWL_STYLE);
+    SetWindowLongA(dlg.m_hWnd, GWL_STYLE, style | WS_MINIMIZE);
+    EXPECT_TRUE(IsIconic(dlg.m_hWnd));
+    RECT client;
+    GetClientRect(dlg.m_hWnd, &client);
     RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ShowWindow(dlg.m_hWnd, SW_RESTORE);
+    const POINT at = IconPosition(client, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    HDC window = GetWindowDC(dlg.m_hWnd);
+    const std::vector<DWORD> shown = PixelsAt(window, at);
+    ReleaseDC(dlg.m_hWnd, window);
+    const std::vector<DWORD> icon = IconPixels(dlg.m_hIcon, shown[0]);
+    int differing = 0;
+    for (size_t i = 0; i < icon.size(); ++i) differing += shown[i] != icon[i] ? 1 : 0;
+    EXPECT_EQ(0, differing) << "pixels that are not the icon's at " << at.x << ", " << at.y;
+    SetWindowLongA(dlg.m_hWnd, GWL_STYLE, style);
+    for (HWND control : controls) ShowWindow(control, SW_SHOW);
     EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
     dlg.EndDialog(IDCANCEL);
   }});

@@ -149,4 +149,36 @@ ModalRun RunModal(CDialog& dialog, std::vector<std::function<void()>> steps, DWO
   return result;
 }
 
+namespace {
+
+thread_local SentMessages* t_sent = nullptr;
+
+}  // namespace
+
+LRESULT CALLBACK SentMessagesProc(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && t_sent && message->hwnd == t_sent->m_window) {
+    t_sent->sent.push_back({message->message, message->wParam, message->lParam});
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+SentMessages::SentMessages(HWND window) : m_window(window) {
+  t_sent = this;
+  m_hook = SetWindowsHookExA(WH_CALLWNDPROC, SentMessagesProc, nullptr, GetCurrentThreadId());
+}
+
+SentMessages::~SentMessages() {
+  UnhookWindowsHookEx(m_hook);
+  t_sent = nullptr;
+}
+
+int SentMessages::Count(UINT message, bool plain) const {
+  int count = 0;
+  for (const Sent& one : sent) {
+    if (one.message == message && (!plain || (one.wParam == 0 && one.lParam == 0))) ++count;
+  }
+  return count;
+}
+
 void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }

@@ -44,6 +44,8 @@ class RegistrySandbox {
   void SetDword(const std::string& app, const char* name, DWORD value);
   // Reads a value back: false when it is missing.
   bool GetValue(const std::string& app, const char* name, DWORD& type, std::string& data);
+  // The key that stands in for HKEY_CURRENT_USER.
+  HKEY root() const { return m_root; }
 
  private:
   std::string m_path;
@@ -92,6 +94,29 @@ struct ModalRun {
   size_t stepsRun = 0;
 };
 ModalRun RunModal(CDialog& dialog, std::vector<std::function<void()>> steps, DWORD timeoutMs = 5000);
+
+// Records the messages that reach one window of this thread by
+// SendMessage while the object lives (a WH_CALLWNDPROC hook), in order.
+class SentMessages {
+ public:
+  explicit SentMessages(HWND window);
+  ~SentMessages();
+  SentMessages(const SentMessages&) = delete;
+  SentMessages& operator=(const SentMessages&) = delete;
+  struct Sent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Sent> sent;
+  // How many of `message` came, with both parameters 0 when `plain`.
+  int Count(UINT message, bool plain = false) const;
+
+ private:
+  friend LRESULT CALLBACK SentMessagesProc(int, WPARAM, LPARAM);
+  HWND m_window;
+  HHOOK m_hook;
+};
 
 // Sends a click to a button of the dialog, as the user's click would arrive.
 void Click(HWND dialog, int id);

@@ -67,6 +67,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -89,6 +94,10 @@ std::vector<std::string> ListNames(const std::string& dir) {
 
 void MakeHidden(const std::string&) {}
 
+void MakeReadOnly(const std::string& path) {
+  if (chmod(path.c_str(), 0400) != 0) throw std::runtime_error("cannot make " + path + " read-only");
+}
+
 void SetTempDirectory(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
 
 bool SetStateDirectory(const std::string& dir) { return setenv("XDG_STATE_HOME", dir.c_str(), 1) == 0; }
@@ -98,6 +107,21 @@ void SetEnvironment(const std::string& name, const std::string& value) {
     unsetenv(name.c_str());
   } else {
     setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
+TempDirectoryRestored::TempDirectoryRestored() {
+  const char* value = std::getenv("TMPDIR");
+  m_saved.emplace_back("TMPDIR", value ? value : "\x01");
+}
+
+TempDirectoryRestored::~TempDirectoryRestored() {
+  for (const auto& [name, value] : m_saved) {
+    if (value == "\x01") {
+      unsetenv(name.c_str());
+    } else {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
   }
 }
 

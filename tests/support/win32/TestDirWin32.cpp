@@ -74,6 +74,11 @@ void MakeDirectory(const std::string& path) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                          nullptr);
@@ -103,6 +108,12 @@ std::vector<std::string> ListNames(const std::string& dir) {
 
 void MakeHidden(const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN); }
 
+void MakeReadOnly(const std::string& path) {
+  if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) {
+    throw std::runtime_error("cannot make " + path + " read-only");
+  }
+}
+
 void SetTempDirectory(const std::string& dir) {
   SetEnvironmentVariableA("TMP", dir.c_str());
   SetEnvironmentVariableA("TEMP", dir.c_str());
@@ -112,6 +123,20 @@ bool SetStateDirectory(const std::string&) { return false; }
 
 void SetEnvironment(const std::string& name, const std::string& value) {
   SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+}
+
+TempDirectoryRestored::TempDirectoryRestored() {
+  for (const char* name : {"TMP", "TEMP"}) {
+    char value[MAX_PATH] = "";
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    m_saved.emplace_back(name, length > 0 && length < sizeof value ? value : "\x01");
+  }
+}
+
+TempDirectoryRestored::~TempDirectoryRestored() {
+  for (const auto& [name, value] : m_saved) {
+    SetEnvironmentVariableA(name.c_str(), value == "\x01" ? nullptr : value.c_str());
+  }
 }
 
 void ChangeDirectory(const std::string& dir) {
