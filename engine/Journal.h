@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "CString.h"
 #include "File.h"
@@ -38,7 +39,7 @@ void JournalAppend(const char* journal, const CString& fullPath);
 // its start (created empty when missing, as a lookup does).
 class CJournal {
  public:
-  explicit CJournal(const CString& path) : m_path(path) {}
+  explicit CJournal(CString path) : m_path(std::move(path)) {}
 
   const CString& Path() const { return m_path; }
   bool Contains(const CString& fullPath);
