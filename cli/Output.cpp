@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kOutBufferLimit = 64 * 1024;
+constexpr size_t kOutBufferLimit = size_t{64} * 1024;
 
 std::string ByteEscape(unsigned char byte) {
   char text[8];

@@ -199,8 +199,8 @@ bool ParseHistory(const std::string& text, CHistoryPass& pass) {
       if (line != kMagic) return false;
       continue;
     }
-    int64_t number = 0;
     if (f[0] == "pass" && f.size() == 8) {
+      int64_t number = 0;
       if (!Unescaped(f[1], pass.kind) || !Number(f[2], pass.time) || !Unescaped(f[3], pass.dir) ||
           !Unescaped(f[4], pass.search) || !Unescaped(f[5], pass.replace) || !Number(f[6], number) ||
           !Unescaped(f[7], pass.undoes)) {

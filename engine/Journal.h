@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "CString.h"
 #include "File.h"
@@ -42,7 +43,7 @@ void JournalAppend(const char* journal, const CString& fullPath);
 // the renamed file again and rename it a second time.
 class CJournal {
  public:
-  explicit CJournal(const CString& path) : m_path(path) {}
+  explicit CJournal(CString path) : m_path(std::move(path)) {}
 
   const CString& Path() const { return m_path; }
   bool Contains(const CString& fullPath);

@@ -45,7 +45,9 @@ std::vector<CUndoStep> UndoPass(const CHistoryPass& pass, bool dryRun, CPassObse
   undo.SetUp(pass.dir, pass.replace, pass.search, pass.search.IsEmpty(), pass.mode);
   CHistoryWriter history("undo", undo, pass.file);
   CObserverPair both(history, observer);
-  CPassObserver& tell = dryRun ? observer : both;
+  // No copy is made: the cast only spells out the conversion to the base,
+  // without which cppcheck takes the result for a temporary.
+  CPassObserver& tell = dryRun ? observer : static_cast<CPassObserver&>(both);
 
   // In a dry run nothing moves: the names that earlier steps would free and
   // take are kept here, compared as the file system compares names.

@@ -2,13 +2,16 @@
 // system as it is appended, so that a process killed afterwards loses none
 // of them, and the whole file is synced to the disk at its end. POSIX maps
 // the file into memory in reserved chunks, so that a record costs a copy
-// and no system call; Windows writes each record.
+// and no system call; Windows writes each record. What only one of them
+// keeps is in its RecordFileState.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-class CRecordFile {
+#include "RecordFileState.h"
+
+class CRecordFile : private CRecordFilePlatformState {
  public:
   CRecordFile() = default;
   CRecordFile(const CRecordFile&) = delete;
@@ -30,8 +33,5 @@ class CRecordFile {
   bool Grow();
 
   intptr_t m_handle = -1;
-  uint64_t m_used = 0;      // bytes of records
-  uint64_t m_reserved = 0;  // bytes the file holds (POSIX: records and zeros)
-  char* m_map = nullptr;    // POSIX: the chunk that ends at m_reserved
-  bool m_mapping = true;    // POSIX: false once reserving failed; records are written then
+  uint64_t m_used = 0;  // bytes of records
 };

@@ -20,15 +20,16 @@ struct peer_list {
 };
 
 peer_list *peer_list_open(const char *dir) {
+  const size_t length = strlen(dir);
   peer_list *list = calloc(1, sizeof *list);
   if (!list) return NULL;
   list->dir = opendir(dir);
-  if (!list->dir || strlen(dir) >= sizeof list->path) {
+  if (!list->dir || length >= sizeof list->path) {
     if (list->dir) closedir(list->dir);
     free(list);
     return NULL;
   }
-  strcpy(list->path, dir);
+  memcpy(list->path, dir, length + 1);
   return list;
 }
 
@@ -71,10 +72,12 @@ int peer_rename(const char *from, const char *to) { return renameat2(AT_FDCWD, f
 
 int peer_temp_dir(char *buffer, size_t size) {
   const char *dir = getenv("TMPDIR");
+  size_t length;
   if (!dir || !*dir) dir = "/tmp";
-  if (strlen(dir) + 2 > size) return -1;
-  strcpy(buffer, dir);
-  if (buffer[strlen(buffer) - 1] != '/') strcat(buffer, "/");
+  length = strlen(dir);
+  if (length + 2 > size) return -1;
+  memcpy(buffer, dir, length + 1);
+  if (buffer[length - 1] != '/') buffer[length] = '/', buffer[length + 1] = '\0';
   return 0;
 }
 
@@ -92,11 +95,11 @@ static int open_journal(const char *journal, int flags) {
 }
 
 void peer_journal_append(const char *journal, const char *line) {
-  char buffer[PEER_PATH_MAX + 1];
   const size_t length = strlen(line);
   const int fd = open_journal(journal, O_WRONLY | O_APPEND);
   if (fd < 0) return;
   if (length < PEER_PATH_MAX) {
+    char buffer[PEER_PATH_MAX + 1];
     memcpy(buffer, line, length);
     buffer[length] = '\n';
     if (write(fd, buffer, length + 1) < 0) { /* passed over, as in Nomvane */

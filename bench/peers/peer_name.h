@@ -13,19 +13,21 @@ static inline int peer_replace_all(const char *name, const char *search, const c
                                    size_t size) {
   const size_t searchLength = strlen(search), replacementLength = strlen(replacement);
   const char *hit = searchLength ? strstr(name, search) : NULL;
-  size_t used = 0;
+  size_t used = 0, restLength;
   if (!hit) return 0;
   while (hit) {
     const size_t before = (size_t)(hit - name);
     if (used + before + replacementLength >= size) return -1;
     memcpy(out + used, name, before);
-    memcpy(out + used + before, replacement, replacementLength);
+    /* With its terminator, which fits: out is a string after every step. */
+    memcpy(out + used + before, replacement, replacementLength + 1);
     used += before + replacementLength;
     name = hit + searchLength;
     hit = strstr(name, search);
   }
-  if (used + strlen(name) >= size) return -1;
-  strcpy(out + used, name);
+  restLength = strlen(name);
+  if (used + restLength >= size) return -1;
+  memcpy(out + used, name, restLength + 1);
   return 1;
 }
 
@@ -33,7 +35,7 @@ static inline int peer_replace_all(const char *name, const char *search, const c
 static inline int peer_join(char *out, size_t size, const char *dir, char sep, const char *name) {
   const size_t dirLength = strlen(dir), nameLength = strlen(name);
   if (dirLength + 1 + nameLength >= size) return -1;
-  memcpy(out, dir, dirLength);
+  memcpy(out, dir, dirLength + 1); /* its terminator gives way to the separator */
   out[dirLength] = sep;
   memcpy(out + dirLength + 1, name, nameLength + 1);
   return 0;

@@ -47,6 +47,7 @@ static int set_contains(const path_set *set, const char *text) {
 
 static int set_add(path_set *set, const char *text) {
   char **slot;
+  size_t size;
   if (2 * (set->count + 1) > set->capacity) {
     const size_t capacity = set->capacity ? 2 * set->capacity : 1024;
     char **slots = calloc(capacity, sizeof *slots);
@@ -60,9 +61,10 @@ static int set_add(path_set *set, const char *text) {
   }
   slot = slot_of(set->slots, set->capacity, text);
   if (*slot) return 0;
-  *slot = malloc(strlen(text) + 1);
+  size = strlen(text) + 1;
+  *slot = malloc(size);
   if (!*slot) return -1;
-  strcpy(*slot, text);
+  memcpy(*slot, text, size);
   ++set->count;
   return 0;
 }
@@ -90,7 +92,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "nv_peer_work: no temporary directory\n");
     return 2;
   }
-  strcat(journal, JOURNAL_NAME);
+  memcpy(journal + strlen(journal), JOURNAL_NAME, sizeof JOURNAL_NAME);
   peer_remove(journal); /* one left by an interrupted run */
   list = peer_list_open(dir);
   if (!list) {

@@ -35,7 +35,7 @@ bool FromWide(UINT codePage, const std::wstring& wide, std::string& out) {
   if (size <= 0) return false;
   // Written even when it fails, with the code page's default character.
   out.resize(static_cast<size_t>(size));
-  WideCharToMultiByte(codePage, flags, wide.data(), length, &out[0], size, nullptr, utf8 ? nullptr : &usedDefault);
+  WideCharToMultiByte(codePage, flags, wide.data(), length, out.data(), size, nullptr, utf8 ? nullptr : &usedDefault);
   return !usedDefault;
 }
 
@@ -47,7 +47,7 @@ bool ToWide(UINT codePage, const std::string& text, std::wstring& out) {
   const int size = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
   if (size <= 0) return false;
   out.resize(static_cast<size_t>(size));
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, &out[0], size) == size;
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, out.data(), size) == size;
 }
 
 }  // namespace

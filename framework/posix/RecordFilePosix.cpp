@@ -11,7 +11,7 @@ namespace {
 
 // Reserved a chunk at a time: blocks are allocated before they are mapped,
 // so that a store into the mapping never meets a full disk.
-constexpr uint64_t kChunk = 256 * 1024;
+constexpr uint64_t kChunk = uint64_t{256} * 1024;
 
 }  // namespace
 

@@ -113,9 +113,9 @@ std::string CFile::NameKey(const char* path) {
   const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
   if (length <= 1) return path;
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
+  MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
   wide.resize(static_cast<size_t>(length - 1));
-  CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   for (wchar_t& c : wide) {
     if (c == L'/') c = L'\\';
   }

@@ -12,7 +12,7 @@ namespace {
 void MutexName(const char* journal, char* name, size_t size) {
   char full[MAX_PATH * 2];
   const DWORD length = GetFullPathNameA(journal, sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) lstrcpynA(full, journal, sizeof full);
+  if (length == 0 || length >= sizeof full) std::snprintf(full, sizeof full, "%s", journal);
   CharUpperA(full);
   uint64_t hash = 14695981039346656037ULL;
   for (const char* p = full; *p; ++p) {

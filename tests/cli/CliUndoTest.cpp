@@ -54,7 +54,7 @@ class CliUndoTest : public ::testing::Test {
     SetTempDirectory(originalTemp);
   }
 
-  CliResult Cli(std::vector<std::string> args) {
+  CliResult Cli(const std::vector<std::string>& args) {
     CliResult result = RunCli(args);
     EXPECT_TRUE(result.finished) << result.err;
     return result;

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileException.h"
@@ -70,7 +71,7 @@ Scenario MakeScenario(unsigned seed) {
     s.replace = chance(50) ? "NUL" : "con";
   } else if (kind == 2) {
     s.replace = std::string("sub") + kPathSeparator;
-    if (chance(50)) s.directories.push_back("sub");
+    if (chance(50)) s.directories.emplace_back("sub");
   } else {
     s.replace = RandomText(rng, 1, 2);
   }
@@ -119,8 +120,8 @@ std::string Normalised(std::string text, const std::string& dir) {
 
 class Recorder : public CPassObserver {
  public:
-  Recorder(const Scenario& s, const std::string& dir, const std::string& journal, Outcome& out)
-      : m_s(s), m_dir(dir), m_journal(journal), m_out(out) {}
+  Recorder(const Scenario& s, std::string dir, std::string journal, Outcome& out)
+      : m_s(s), m_dir(std::move(dir)), m_journal(std::move(journal)), m_out(out) {}
 
   void OnExamined() override {
     ++m_examined;

@@ -22,13 +22,13 @@ constexpr bool kCaseInsensitive = kPathSeparator == '\\';
 class EventLog : public CPassObserver {
  public:
   explicit EventLog(const std::string& dir) : m_skip(dir.size() + 1) {}
-  void OnExamined() override { events.push_back("examined"); }
+  void OnExamined() override { events.emplace_back("examined"); }
   void OnRenaming(const CString& oldPath, const CString& newPath) override { Add("renaming", oldPath, newPath); }
   void OnRenamed(const CString& oldPath, const CString& newPath) override { Add("renamed", oldPath, newPath); }
   void OnFailed(const CString& oldPath, const CString& newPath, int probe) override {
     Add("failed " + std::to_string(probe), oldPath, newPath);
   }
-  void OnJournalRefused(const char*, const char*) override { events.push_back("journal refused"); }
+  void OnJournalRefused(const char*, const char*) override { events.emplace_back("journal refused"); }
 
   std::vector<std::string> events;
 

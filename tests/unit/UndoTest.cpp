@@ -215,7 +215,7 @@ TEST(RecordFileTest, RecordsComeBackWholeAcrossItsChunks) {
     CRecordFile file;
     ASSERT_TRUE(file.Create(path.c_str()));
     EXPECT_FALSE(CRecordFile().Create(path.c_str())) << "an existing file is never opened";
-    for (int i = 0; expected.size() < 700 * 1024; ++i) {
+    for (int i = 0; expected.size() < size_t{700} * 1024; ++i) {
       const std::string record = "record " + std::to_string(i) + std::string(static_cast<size_t>(i % 5000), 'r') + "\n";
       ASSERT_TRUE(file.Append(record.data(), record.size()));
       expected += record;

@@ -11,8 +11,6 @@
 
 #include "CliRun.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(60);
@@ -21,9 +19,9 @@ constexpr auto kTimeLimit = std::chrono::seconds(60);
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) env.push_back(*entry);
+    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) env.emplace_back(*entry);
   }
-  env.push_back("LC_ALL=C.UTF-8");
+  env.emplace_back("LC_ALL=C.UTF-8");
   return env;
 }
 
@@ -42,11 +40,13 @@ CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, s
   std::vector<std::string> argStrings = {NOMVANE_CLI_PATH};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& arg : argStrings) argv.push_back(&arg[0]);
+  argv.reserve(argStrings.size() + 1);
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> envStrings = ChildEnvironment();
   std::vector<char*> envp;
-  for (std::string& entry : envStrings) envp.push_back(&entry[0]);
+  envp.reserve(envStrings.size() + 1);
+  for (std::string& entry : envStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
   pid_t pid = -1;

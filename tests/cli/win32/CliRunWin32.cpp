@@ -10,7 +10,7 @@ std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
   const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
   return wide;
 }
 
@@ -19,7 +19,7 @@ std::string Utf8(const std::wstring& wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                                        nullptr);
   std::string text(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   return text;
 }
 
@@ -67,7 +67,7 @@ std::string FromPipe(const std::string& bytes, bool& crlf) {
                                        nullptr, 0);
   if (size <= 0) return "(not in code page " + std::to_string(codePage) + ") " + text;
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return Utf8(wide);
 }
 
@@ -109,7 +109,7 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle) {
   startup.hStdError = errWrite;
   PROCESS_INFORMATION info = {};
   const BOOL started =
-      CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+      CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
   CloseHandle(outWrite);
   if (!errHandle) CloseHandle(errWrite);
   CloseHandle(nul);
@@ -158,7 +158,7 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& sh
     for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
       std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
       DWORD got = 0;
-      ReadConsoleOutputCharacterW(console, &line[0], static_cast<DWORD>(line.size()), COORD{0, row}, &got);
+      ReadConsoleOutputCharacterW(console, line.data(), static_cast<DWORD>(line.size()), COORD{0, row}, &got);
       line.resize(got);
       line.erase(line.find_last_not_of(L' ') + 1);
       shown += Utf8(line) + "\n";
