@@ -23,10 +23,11 @@ root=$PWD
 
 # The program that runs Nomvane's pass, relative to the build directory
 # (build/bench natively, build/windows with .exe under Wine), and what
-# follows DIR SEARCH REPLACEMENT on its command line. When the command-line
-# program exists, this one line becomes:
-#   PASS="cli/nomvane-cli --all --quiet"
-PASS="bench/nv_pass_run --all"
+# follows DIR SEARCH REPLACEMENT on its command line: the command line, as a
+# user runs it. Beside it, the engine alone (bench/nv_pass_run), with the
+# rename history and without, shows what the history costs.
+PASS="cli/nomvane-cli --all --quiet"
+ENGINE="bench/nv_pass_run"
 
 SIZES=${SIZES-"1000 10000 100000"}
 WINE_SIZES=${WINE_SIZES-"1000 3000"}
@@ -44,10 +45,10 @@ work=$root/build/bench-work
 scripts/bootstrap.sh bench
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$JOBS" --target "$pass_target" nv_peer_bare nv_peer_work
+cmake --build --preset bench -j "$JOBS" --target "$pass_target" nv_pass_run nv_peer_bare nv_peer_work
 if [ -n "$WINE_SIZES" ]; then
   cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$JOBS" --target "$pass_target" nv_peer_bare nv_peer_work
+  cmake --build --preset windows -j "$JOBS" --target "$pass_target" nv_pass_run nv_peer_bare nv_peer_work
 fi
 
 rm -rf "$results" "$work"
@@ -142,7 +143,8 @@ for n in $SIZES; do
     "C: per-file work" "$bin/bench/nv_peer_work $dir IMG photo" \
     "C: per-file work, journal re-read" "$bin/bench/nv_peer_work --reread $dir IMG photo" \
     "Nomvane ($pass_target)" "$bin/$pass_program $dir IMG photo$pass_options" \
-    "Nomvane, no history" "$bin/$pass_program $dir IMG photo$pass_options --no-history"
+    "Nomvane engine (nv_pass_run)" "$bin/$ENGINE $dir IMG photo --all" \
+    "Nomvane engine, no history" "$bin/$ENGINE $dir IMG photo --all --no-history"
 done
 
 if [ -n "$WINE_SIZES" ]; then
@@ -164,7 +166,8 @@ if [ -n "$WINE_SIZES" ]; then
       "C: per-file work" "wine $bin/bench/nv_peer_work.exe '$windir' IMG photo" \
       "C: per-file work, journal re-read" "wine $bin/bench/nv_peer_work.exe --reread '$windir' IMG photo" \
       "Nomvane ($pass_target.exe)" "wine $bin/$pass_program.exe '$windir' IMG photo$pass_options" \
-      "Nomvane, no history" "wine $bin/$pass_program.exe '$windir' IMG photo$pass_options --no-history"
+      "Nomvane engine (nv_pass_run.exe)" "wine $bin/$ENGINE.exe '$windir' IMG photo --all" \
+      "Nomvane engine, no history" "wine $bin/$ENGINE.exe '$windir' IMG photo --all --no-history"
   done
 fi
 

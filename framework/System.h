@@ -19,7 +19,8 @@ unsigned QueryCurrentDirectory(char* buffer, unsigned size);
 void SendToMainWindowControl(int controlId, unsigned message);
 
 // Removes, translates and dispatches one waiting message of the thread's
-// windows, if any; returns at once otherwise.
+// windows, if any; returns at once otherwise, and when the application has
+// no main window.
 void PumpOneWindowMessage();
 
 // An error box with no owner and one OK button (standard error on POSIX).

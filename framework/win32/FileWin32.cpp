@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include <cstring>
-
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"

@@ -15,6 +15,10 @@ void SendToMainWindowControl(int controlId, unsigned message) {
 }
 
 void PumpOneWindowMessage() {
+  // A pass without a main window (the command line) has no window to keep
+  // answering; every look into the queue would cost a call into the system
+  // (under Wine, into its server) for each file.
+  if (!AfxGetMainWndHandle()) return;
   MSG msg;
   if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);

@@ -29,6 +29,7 @@ const std::string kFourRenamed = "置換ファイル数             ：    4\n�
 const std::string kOneEach = "置換ファイル数             ：    1\n置換失敗ファイル数       ：    1";
 const std::string kNone = "置換ファイル数             ：    0\n置換失敗ファイル数       ：    0";
 const std::string kThreeRenamed = "置換ファイル数             ：    3\n置換失敗ファイル数       ：    0";
+const std::string kTwoRenamed = "置換ファイル数             ：    2\n置換失敗ファイル数       ：    0";
 
 std::string BuiltProgram(const char* fromTests) {
   char module[MAX_PATH] = "";
@@ -256,7 +257,7 @@ TEST_F(E2ETest, WindowsPassIsUndoneFromTheCommandLine) {
   const auto before = Contents(folder);
   auto program = Start();
   const ProgramBox result = RunPass(*program, folder.path(), "IMG", "写真", IDC_RADIO_REPLACEALL);
-  EXPECT_EQ(ResultText(3, 0), result.text);
+  EXPECT_EQ(kThreeRenamed, result.text);
   EXPECT_TRUE(program->CloseAndWait());
   ASSERT_NE(before, Contents(folder));
 
@@ -282,7 +283,7 @@ TEST_F(E2ETest, HistoryThatCannotBeWrittenLeavesTheWindowsPassUnchanged) {
   if (moved) MoveFileA(aside.c_str(), history.c_str());
 
   EXPECT_EQ(kResultCaption, result.caption);
-  EXPECT_EQ(ResultText(2, 0), result.text) << "the same counts, and no other box";
+  EXPECT_EQ(kTwoRenamed, result.text) << "the same counts, and no other box";
   EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"pic_1.jpg", "IMG_1.jpg"}, {"pic_2.jpg", "IMG_2.jpg"}}),
             Contents(folder));
 }

@@ -14,7 +14,7 @@
 // or renamed.
 class FileFlag {
  public:
-  FileFlag(const std::string& path, char flag);
+  FileFlag(std::string path, char flag);
   ~FileFlag();
   FileFlag(const FileFlag&) = delete;
   FileFlag& operator=(const FileFlag&) = delete;
@@ -30,7 +30,7 @@ class FileFlag {
 // lives, as another user could plant one in a shared directory.
 class Fifo {
  public:
-  explicit Fifo(const std::string& path);
+  explicit Fifo(std::string path);
   ~Fifo();
   Fifo(const Fifo&) = delete;
   Fifo& operator=(const Fifo&) = delete;
@@ -47,7 +47,7 @@ class Fifo {
 class FullDirectory {
  public:
   enum Room { noFile, noByte };
-  FullDirectory(const std::string& dir, Room room);
+  FullDirectory(std::string dir, Room room);
   ~FullDirectory();
   FullDirectory(const FullDirectory&) = delete;
   FullDirectory& operator=(const FullDirectory&) = delete;

@@ -449,7 +449,7 @@ TEST_F(ExecuteTest, FileErrorMidPassGivesTheStopBoxAndLeavesTheWindowUsable) {
 // A field's whole text, of any length.
 std::string WholeText(HWND field) {
   std::string text(static_cast<size_t>(GetWindowTextLengthA(field)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(field, &text[0], static_cast<int>(text.size()))));
+  text.resize(static_cast<size_t>(GetWindowTextA(field, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <utility>
+
 #include "LinuxState.h"
 
 namespace {
@@ -28,7 +30,7 @@ int FlagBit(char flag) { return flag == 'a' ? FS_APPEND_FL : FS_IMMUTABLE_FL; }
 
 }  // namespace
 
-FileFlag::FileFlag(const std::string& path, char flag) : m_path(path), m_flag(flag) {
+FileFlag::FileFlag(std::string path, char flag) : m_path(std::move(path)), m_flag(flag) {
   m_made = SetFlag(m_path, FlagBit(m_flag), true);
 }
 
@@ -36,13 +38,13 @@ FileFlag::~FileFlag() {
   if (m_made) SetFlag(m_path, FlagBit(m_flag), false);
 }
 
-Fifo::Fifo(const std::string& path) : m_path(path) { m_made = mkfifo(m_path.c_str(), 0600) == 0; }
+Fifo::Fifo(std::string path) : m_path(std::move(path)) { m_made = mkfifo(m_path.c_str(), 0600) == 0; }
 
 Fifo::~Fifo() {
   if (m_made) unlink(m_path.c_str());
 }
 
-FullDirectory::FullDirectory(const std::string& dir, Room room) : m_dir(dir) {
+FullDirectory::FullDirectory(std::string dir, Room room) : m_dir(std::move(dir)) {
   // One page of room: the root directory takes the only inode allowed, or
   // a file of zeros takes the page.
   const char* options = room == noFile ? "size=4k,nr_inodes=1" : "size=4k";

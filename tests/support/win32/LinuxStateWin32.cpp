@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "LinuxState.h"
 #include "WineLinux.h"
 
@@ -7,7 +9,8 @@ std::string Quoted(const std::string& linuxPath) { return "'" + linuxPath + "'";
 
 }  // namespace
 
-FileFlag::FileFlag(const std::string& path, char flag) : m_path(LinuxPath(path)), m_flag(flag) {
+FileFlag::FileFlag(std::string path, char flag) : m_path(std::move(path)), m_flag(flag) {
+  m_path = LinuxPath(m_path);
   m_made = !m_path.empty() &&
            RunLinuxCommand(std::string("chattr +") + m_flag + " " + Quoted(m_path) + " 2>/dev/null") == 0;
 }
@@ -17,7 +20,8 @@ FileFlag::~FileFlag() {
 }
 
 // Windows cannot remove a FIFO (DeleteFileA fails with 1): Linux does.
-Fifo::Fifo(const std::string& path) : m_path(LinuxPath(path)) {
+Fifo::Fifo(std::string path) : m_path(std::move(path)) {
+  m_path = LinuxPath(m_path);
   m_made = !m_path.empty() && RunLinuxCommand("mkfifo -m 600 " + Quoted(m_path)) == 0;
 }
 
@@ -25,7 +29,8 @@ Fifo::~Fifo() {
   if (m_made) RunLinuxCommand("rm -f " + Quoted(m_path));
 }
 
-FullDirectory::FullDirectory(const std::string& dir, Room room) : m_dir(LinuxPath(dir)) {
+FullDirectory::FullDirectory(std::string dir, Room room) : m_dir(std::move(dir)) {
+  m_dir = LinuxPath(m_dir);
   if (m_dir.empty()) return;
   // One page of room: the root directory takes the only inode allowed, or
   // a file of zeros takes the page.

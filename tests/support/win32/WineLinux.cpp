@@ -13,7 +13,7 @@ std::string LinuxPath(const std::string& windowsPath) {
   if (!MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH)) return "";
   char* name = call(wide);
   if (!name) return "";
-  const std::string result = name;
+  std::string result = name;
   HeapFree(GetProcessHeap(), 0, name);
   return result;
 }
@@ -29,7 +29,7 @@ int RunLinuxCommand(const std::string& command, unsigned timeoutMs) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return -1;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return -1;
   if (process.hProcess) CloseHandle(process.hProcess);
   if (process.hThread) CloseHandle(process.hThread);
   for (const DWORD start = GetTickCount(); !Exists(status); Sleep(1)) {
