@@ -3,6 +3,7 @@
 // its standard error on a terminal.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,11 @@ CliResult RunCli(const std::vector<std::string>& args);
 // pseudo-terminal, Windows a console of this process. `shown` is what the
 // terminal received (POSIX) or shows at the end (Windows), in UTF-8.
 CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& shown);
+
+// An output's lines, without their line feeds.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}

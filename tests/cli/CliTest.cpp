@@ -32,13 +32,6 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -28,13 +28,6 @@ Folder Contents(const TestDir& dir) {
   return folder;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class CliUndoTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -356,4 +356,44 @@ TEST_F(E2ETest, SecondCopysPassIsRefusedWhileTheFirstCopysPassWaitsInTheMiddle) 
   EXPECT_FALSE(Exists(journal));
 }
 
+TEST_F(E2ETest, CommandLinesPassIsRefusedWhileTheWindowsPassWaitsInTheMiddle) {
+  TestDir area;
+  const std::string dir = area / "folder";
+  MakeDirectory(dir);
+  const std::vector<std::string> names = {"IMG_1.jpg", "IMG_2.jpg"};
+  for (const std::string& name : names) MakeFile(dir + "\\" + name, name);
+  const std::string journal = temp / "_____tmp_____";
+  FolderInvariant check(dir, {area.path(), temp.path()}, {journal});
+  auto window = Start();
+  ASSERT_NE(nullptr, window->window());
+  // The window's pass held at its first file by the About box, as above.
+  window->SetText(IDC_EDIT_DIR, dir);
+  window->SetText(IDC_EDIT_SEARCH, "IMG");
+  window->SetText(IDC_EDIT_REPLACE, "pic");
+  ASSERT_TRUE(window->WithThreadHeld([&] {
+    PostMessageA(window->item(IDOK), BM_CLICK, 0, 0);
+    PostMessageA(window->window(), WM_COMMAND, ID_HELP_ABOUT, 0);
+  }));
+  const HWND about = window->WaitForDialog("ﾊﾞｰｼﾞｮﾝ情報");
+  ASSERT_NE(nullptr, about) << "the window's pass never opened the About box";
+
+  // The command line, with the same temporary directory and so the same
+  // journal, is refused and renames nothing.
+  {
+    TempDirectoryRestored restored;
+    SetTempDirectory(temp.path());
+    EXPECT_EQ(3, RunCommandLine("--quiet \"" + dir + "\" IMG photo"));
+  }
+  EXPECT_EQ(names, ListNames(dir));
+  EXPECT_TRUE(Exists(journal)) << "the window's pass keeps its journal";
+
+  PostMessageA(about, WM_COMMAND, IDOK, 0);
+  const ProgramBox done = window->WaitForBox();
+  EXPECT_EQ(kTwoRenamed, done.text);
+  window->Answer(done);
+  EXPECT_TRUE(check.Holds(2, 0));
+  EXPECT_EQ((std::vector<std::string>{"pic_1.jpg", "pic_2.jpg"}), ListNames(dir));
+  EXPECT_TRUE(window->CloseAndWait());
+}
+
 }  // namespace
