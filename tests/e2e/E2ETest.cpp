@@ -120,6 +120,22 @@ class E2ETest : public ::testing::Test {
     return box;
   }
 
+  // Starts a pass "IMG" -> "pic" over `dir` that holds at its first file:
+  // the pass dispatches one waiting message there, the About command, and
+  // the About box runs until it is closed. Both messages are posted while
+  // the program's window thread is held, so that it finds the click first
+  // and the command behind it. The About box, or null when none came.
+  static HWND StartPassHeldInTheMiddle(NomvaneProcess& program, const std::string& dir) {
+    program.SetText(IDC_EDIT_DIR, dir);
+    program.SetText(IDC_EDIT_SEARCH, "IMG");
+    program.SetText(IDC_EDIT_REPLACE, "pic");
+    const bool posted = program.WithThreadHeld([&] {
+      PostMessageA(program.item(IDOK), BM_CLICK, 0, 0);
+      PostMessageA(program.window(), WM_COMMAND, ID_HELP_ABOUT, 0);
+    });
+    return posted ? program.WaitForDialog("ﾊﾞｰｼﾞｮﾝ情報") : nullptr;
+  }
+
   TestDir work;
   TestDir temp;
   TestDir folder;
@@ -303,18 +319,7 @@ TEST_F(E2ETest, SecondCopysPassIsRefusedWhileTheFirstCopysPassWaitsInTheMiddle) 
   ASSERT_NE(nullptr, first->window());
   ASSERT_NE(nullptr, second->window());
 
-  // The first copy's pass holds at its first file: the pass dispatches one
-  // waiting message there, the About command, and the About box runs until
-  // it is closed. Both messages are posted while the copy's window thread
-  // is held, so that it finds the click first and the command behind it.
-  first->SetText(IDC_EDIT_DIR, dir);
-  first->SetText(IDC_EDIT_SEARCH, "IMG");
-  first->SetText(IDC_EDIT_REPLACE, "pic");
-  ASSERT_TRUE(first->WithThreadHeld([&] {
-    PostMessageA(first->item(IDOK), BM_CLICK, 0, 0);
-    PostMessageA(first->window(), WM_COMMAND, ID_HELP_ABOUT, 0);
-  }));
-  const HWND about = first->WaitForDialog("ﾊﾞｰｼﾞｮﾝ情報");
+  const HWND about = StartPassHeldInTheMiddle(*first, dir);
   ASSERT_NE(nullptr, about) << "the first pass never opened the About box";
   EXPECT_FALSE(first->Enabled(IDOK)) << "the first copy's pass runs";
   EXPECT_EQ(names, ListNames(dir)) << "it waits before its first rename";
@@ -366,15 +371,7 @@ TEST_F(E2ETest, CommandLinesPassIsRefusedWhileTheWindowsPassWaitsInTheMiddle) {
   FolderInvariant check(dir, {area.path(), temp.path()}, {journal});
   auto window = Start();
   ASSERT_NE(nullptr, window->window());
-  // The window's pass held at its first file by the About box, as above.
-  window->SetText(IDC_EDIT_DIR, dir);
-  window->SetText(IDC_EDIT_SEARCH, "IMG");
-  window->SetText(IDC_EDIT_REPLACE, "pic");
-  ASSERT_TRUE(window->WithThreadHeld([&] {
-    PostMessageA(window->item(IDOK), BM_CLICK, 0, 0);
-    PostMessageA(window->window(), WM_COMMAND, ID_HELP_ABOUT, 0);
-  }));
-  const HWND about = window->WaitForDialog("ﾊﾞｰｼﾞｮﾝ情報");
+  const HWND about = StartPassHeldInTheMiddle(*window, dir);
   ASSERT_NE(nullptr, about) << "the window's pass never opened the About box";
 
   // The command line, with the same temporary directory and so the same
