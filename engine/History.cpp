@@ -118,13 +118,7 @@ bool CHistoryWriter::Open() {
   m_opened = true;
   if (!QueryHistoryDirectory(m_directory)) return false;
   const int64_t now = NowMilliseconds();
-  const std::time_t seconds = static_cast<std::time_t>(now / 1000);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &seconds);
-#else
-  gmtime_r(&seconds, &utc);
-#endif
+  const std::tm utc = UtcTime(now);
   // Two passes of one process within one millisecond: the number at the
   // end keeps them apart, in their order.
   for (int attempt = 0; attempt < 100; ++attempt) {

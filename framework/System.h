@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "CString.h"
@@ -46,6 +47,8 @@ bool ReadOwnFile(const char* path, std::string& content);
 CString DirectoryKey(const CString& dir);
 // Milliseconds since 1970 (UTC), and this process's id.
 int64_t NowMilliseconds();
+// The calendar time in UTC of a time in milliseconds since 1970.
+std::tm UtcTime(int64_t milliseconds);
 unsigned long CurrentProcessId();
 // Ends this process at once, as a kill from outside would: nothing is
 // closed, flushed or destroyed. A test seam of the command line's.

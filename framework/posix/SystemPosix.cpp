@@ -113,3 +113,10 @@ void KillThisProcess() {
   kill(getpid(), SIGKILL);
   _exit(137);
 }
+
+std::tm UtcTime(int64_t milliseconds) {
+  const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  return utc;
+}

@@ -82,3 +82,10 @@ void KillThisProcess() {
   TerminateProcess(GetCurrentProcess(), 137);
   ExitProcess(137);
 }
+
+std::tm UtcTime(int64_t milliseconds) {
+  const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+  std::tm utc{};
+  gmtime_s(&utc, &seconds);
+  return utc;
+}
