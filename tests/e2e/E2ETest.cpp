@@ -350,7 +350,7 @@ TEST_F(E2ETest, SecondCopysPassIsRefusedWhileTheFirstCopysPassWaitsInTheMiddle) 
   EXPECT_TRUE(Exists(journal)) << "the close removed the running pass's journal";
 
   // Once the About box is closed, the first pass renames every file once.
-  PostMessageA(about, WM_COMMAND, IDOK, 0);
+  first->Close(about);
   const ProgramBox done = first->WaitForBox();
   EXPECT_EQ(kResultCaption, done.caption);
   EXPECT_EQ(kThreeRenamed, done.text);
@@ -384,7 +384,7 @@ TEST_F(E2ETest, CommandLinesPassIsRefusedWhileTheWindowsPassWaitsInTheMiddle) {
   EXPECT_EQ(names, ListNames(dir));
   EXPECT_TRUE(Exists(journal)) << "the window's pass keeps its journal";
 
-  PostMessageA(about, WM_COMMAND, IDOK, 0);
+  window->Close(about);
   const ProgramBox done = window->WaitForBox();
   EXPECT_EQ(kTwoRenamed, done.text);
   window->Answer(done);

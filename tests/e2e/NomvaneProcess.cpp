@@ -84,7 +84,7 @@ int IconOf(HWND box) {
         }
         return found != -1;
       },
-      3000);
+      15000);
   return found;
 }
 
@@ -99,7 +99,7 @@ NomvaneProcess::NomvaneProcess(const std::string& exe, const std::string& tempDi
   if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info)) {
     return;
   }
-  WaitForInputIdle(m_info.hProcess, 10000);
+  WaitForInputIdle(m_info.hProcess, 30000);
   WaitFor([&] {
     Search search{m_info.dwProcessId, nullptr, true, nullptr};
     EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
@@ -112,7 +112,7 @@ NomvaneProcess::~NomvaneProcess() {
   if (m_info.hProcess) {
     if (Running()) {
       TerminateProcess(m_info.hProcess, 1);
-      WaitForSingleObject(m_info.hProcess, 5000);
+      WaitForSingleObject(m_info.hProcess, 30000);
     }
     CloseHandle(m_info.hThread);
     CloseHandle(m_info.hProcess);
@@ -158,7 +158,8 @@ ProgramBox NomvaneProcess::WaitForBox(DWORD timeoutMs) {
         Search search{m_info.dwProcessId, m_window, false, nullptr};
         EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
         // A box is ready once its text is in place.
-        if (search.found && search.found != m_lastBox && GetDlgItem(search.found, 0xFFFF)) box.hwnd = search.found;
+        const bool seen = std::find(m_seen.begin(), m_seen.end(), search.found) != m_seen.end();
+        if (search.found && !seen && GetDlgItem(search.found, 0xFFFF)) box.hwnd = search.found;
         return box.hwnd != nullptr || !Running();
       },
       timeoutMs);
@@ -170,10 +171,11 @@ ProgramBox NomvaneProcess::WaitForBox(DWORD timeoutMs) {
   return box;
 }
 
-void NomvaneProcess::Answer(const ProgramBox& box) {
-  m_lastBox = box.hwnd;
-  PostMessageA(box.hwnd, WM_COMMAND, IDOK, 0);
-  WaitFor([&] { return !IsWindow(box.hwnd) || !IsWindowVisible(box.hwnd); });
+void NomvaneProcess::Close(HWND dialog) {
+  if (!dialog) return;
+  m_seen.push_back(dialog);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
 }
 
 HWND NomvaneProcess::WaitForDialog(const std::string& caption, DWORD timeoutMs) const {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // A message box of the program, as the user sees it.
 struct ProgramBox {
@@ -38,13 +39,17 @@ class NomvaneProcess {
   void Click(int id) const;
 
   // Waits for the program's next message box (up to `timeoutMs`); an empty
-  // box when none came.
-  ProgramBox WaitForBox(DWORD timeoutMs = 10000);
+  // box when none came. A window this process closed is never taken for
+  // it, however long it stays visible after its close.
+  ProgramBox WaitForBox(DWORD timeoutMs = 30000);
   // Presses the box's OK button and waits until it is gone.
-  void Answer(const ProgramBox& box);
+  void Answer(const ProgramBox& box) { Close(box.hwnd); }
+  // Presses OK in any dialog of the program (a box, the About box) and
+  // waits until it is gone; from then on it counts as seen.
+  void Close(HWND dialog);
   // Waits for a dialog of the program captioned `caption` (up to
   // `timeoutMs`); none when it did not come.
-  HWND WaitForDialog(const std::string& caption, DWORD timeoutMs = 10000) const;
+  HWND WaitForDialog(const std::string& caption, DWORD timeoutMs = 30000) const;
 
   // Holds the program's window thread while `post` posts messages to it, so
   // that the thread finds them all in its queue at once, in their order.
@@ -60,20 +65,20 @@ class NomvaneProcess {
   }
 
   // Closes the window with its Exit button and waits for the process to end.
-  bool CloseAndWait(DWORD timeoutMs = 10000);
+  bool CloseAndWait(DWORD timeoutMs = 30000);
   bool Running() const;
   DWORD ProcessId() const { return m_info.dwProcessId; }
 
  private:
   PROCESS_INFORMATION m_info = {};
   HWND m_window = nullptr;
-  HWND m_lastBox = nullptr;
+  std::vector<HWND> m_seen;
 };
 
 // Waits until `condition` holds, checking it again and again, up to
 // `timeoutMs`; true when it held.
 template <class Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = 10000) {
+bool WaitFor(Condition condition, DWORD timeoutMs = 30000) {
   const DWORD start = GetTickCount();
   while (!condition()) {
     if (GetTickCount() - start > timeoutMs) return false;

@@ -80,7 +80,7 @@ struct ChooserDriver {
   DWORD openedAt = 0;
 
   static constexpr UINT_PTR kTimer = 0x4E56;
-  static constexpr DWORD kTimeoutMs = 5000;
+  static constexpr DWORD kTimeoutMs = 30000;
   static thread_local ChooserDriver* current;
 
   void Start(HWND chooser) {

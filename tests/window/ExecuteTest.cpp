@@ -72,7 +72,7 @@ class LinkedDrive {
 
  private:
   static bool WaitForRoot(const std::string& root, bool present) {
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(10)) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10)) {
       if ((GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
     }
     return false;

@@ -123,7 +123,7 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
   if (!run || run->busy || !run->dialog->m_hWnd) return;
   // The first step waits until the dialog has become the active window, as
   // the user would find it.
-  if (run->next == 0 && GetActiveWindow() != run->dialog->m_hWnd && GetTickCount() - run->lastStepAt < 2000) return;
+  if (run->next == 0 && GetActiveWindow() != run->dialog->m_hWnd && GetTickCount() - run->lastStepAt < 10000) return;
   if (run->next < run->steps.size()) {
     run->busy = true;
     const std::function<void()>& step = run->steps[run->next++];

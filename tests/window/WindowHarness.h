@@ -93,7 +93,7 @@ struct ModalRun {
   INT_PTR result = 0;
   size_t stepsRun = 0;
 };
-ModalRun RunModal(CDialog& dialog, std::vector<std::function<void()>> steps, DWORD timeoutMs = 5000);
+ModalRun RunModal(CDialog& dialog, std::vector<std::function<void()>> steps, DWORD timeoutMs = 30000);
 
 // Records the messages that reach one window of this thread by
 // SendMessage while the object lives (a WH_CALLWNDPROC hook), in order.

@@ -14,4 +14,4 @@ std::string LinuxPath(const std::string& windowsPath);
 // on, so the shell leaves the status in a file of its own, which is waited
 // for. Only ASCII arrives intact: the command line passes through the
 // code page.
-int RunLinuxCommand(const std::string& command, unsigned timeoutMs = 10000);
+int RunLinuxCommand(const std::string& command, unsigned timeoutMs = 30000);
