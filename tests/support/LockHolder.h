@@ -1,5 +1,5 @@
 // Another running copy of the program holding the pass lock of a journal,
-// as its pass would. POSIX: a child process; Windows: another thread (a
+// or the lock of a folder, as its pass would. POSIX: a child process; Windows: another thread (a
 // named mutex belongs to a thread, so another thread of this process meets
 // it as another process would).
 #pragma once
@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 
+enum class LockKind { journal, folder };
+
 class LockHolder {
  public:
-  // Returns once the other copy holds the lock.
-  explicit LockHolder(const std::string& journal);
+  // Returns once the other copy holds the lock of `path`: a journal's, or
+  // a folder's.
+  explicit LockHolder(const std::string& path, LockKind kind = LockKind::journal);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;

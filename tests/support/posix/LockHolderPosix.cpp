@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "LockHolder.h"
+#include "FolderLock.h"
 #include "PassLock.h"
 
 struct LockHolder::Impl {
@@ -12,7 +13,7 @@ struct LockHolder::Impl {
   int toChild = -1;
 };
 
-LockHolder::LockHolder(const std::string& journal) : m_impl(std::make_unique<Impl>()) {
+LockHolder::LockHolder(const std::string& path, LockKind kind) : m_impl(std::make_unique<Impl>()) {
   int ready[2], go[2];
   if (pipe(ready) != 0 || pipe(go) != 0) throw std::runtime_error("pipe");
   const pid_t child = fork();
@@ -21,13 +22,17 @@ LockHolder::LockHolder(const std::string& journal) : m_impl(std::make_unique<Imp
     close(ready[0]);
     close(go[1]);
     CPassLock lock;
-    const char held = lock.TryAcquire(journal.c_str()) ? '1' : '0';
+    CFolderLock folder;
+    const bool taken = kind == LockKind::journal ? lock.TryAcquire(path.c_str())
+                                                 : folder.TryAcquire(path.c_str()) == CFolderLock::Take::taken;
+    const char held = taken ? '1' : '0';
     if (write(ready[1], &held, 1) != 1) _exit(1);
     char byte;
     // Holds the lock until told to finish (or the pipe closes).
     while (read(go[0], &byte, 1) < 0) {
     }
     lock.Release();
+    folder.Release();
     _exit(0);
   }
   close(ready[1]);

@@ -111,8 +111,11 @@ void SetEnvironment(const std::string& name, const std::string& value) {
 }
 
 TempDirectoryRestored::TempDirectoryRestored() {
-  const char* value = std::getenv("TMPDIR");
-  m_saved.emplace_back("TMPDIR", value ? value : "\x01");
+  // The user's own place for locks and journals follows XDG_RUNTIME_DIR.
+  for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+    const char* value = std::getenv(name);
+    m_saved.emplace_back(name, value ? value : "\x01");
+  }
 }
 
 TempDirectoryRestored::~TempDirectoryRestored() {

@@ -3,10 +3,12 @@
 #include <stdexcept>
 
 #include "LockHolder.h"
+#include "FolderLock.h"
 #include "PassLock.h"
 
 struct LockHolder::Impl {
-  std::string journal;
+  std::string path;
+  LockKind kind = LockKind::journal;
   HANDLE ready = nullptr;
   HANDLE go = nullptr;
   HANDLE thread = nullptr;
@@ -19,18 +21,25 @@ namespace {
 DWORD WINAPI HoldLock(void* context) {
   auto* impl = static_cast<LockHolder::Impl*>(context);
   // Never released when told to crash: the thread's end abandons the mutex.
-  auto* lock = new CPassLock;
-  impl->held = lock->TryAcquire(impl->journal.c_str());
+  struct Locks {
+    CPassLock journal;
+    CFolderLock folder;
+  };
+  auto* locks = new Locks;
+  impl->held = impl->kind == LockKind::journal
+                   ? locks->journal.TryAcquire(impl->path.c_str())
+                   : locks->folder.TryAcquire(impl->path.c_str()) == CFolderLock::Take::taken;
   SetEvent(impl->ready);
   WaitForSingleObject(impl->go, INFINITE);
-  if (!impl->crash) delete lock;
+  if (!impl->crash) delete locks;
   return 0;
 }
 
 }  // namespace
 
-LockHolder::LockHolder(const std::string& journal) : m_impl(std::make_unique<Impl>()) {
-  m_impl->journal = journal;
+LockHolder::LockHolder(const std::string& path, LockKind kind) : m_impl(std::make_unique<Impl>()) {
+  m_impl->path = path;
+  m_impl->kind = kind;
   m_impl->ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_impl->go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_impl->thread = CreateThread(nullptr, 0, HoldLock, m_impl.get(), 0, nullptr);
