@@ -18,6 +18,9 @@ constexpr int kExitDone = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitRefused = 2;
 constexpr int kExitFileError = 3;
+// Standard output could not be written: the listing of what was done, or
+// the counts, are lost (the pass itself went on to its end).
+constexpr int kExitOutputLost = 4;
 
 class CCommand {
  public:

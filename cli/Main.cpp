@@ -11,9 +11,17 @@ int main(int argc, char** argv) {
   // The program's outer boundary, as the framework's message wrapper is the
   // window's: a file error that ends the pass is reported here, by its
   // kind's text.
+  int status = kExitDone;
   try {
-    return command.Run(terminal.CommandArguments(argc, argv));
+    status = command.Run(terminal.CommandArguments(argc, argv));
   } catch (const CFileException& error) {
-    return command.ReportFileError(error);
+    status = command.ReportFileError(error);
   }
+  // A script must be able to tell that what it reads of the listing is not
+  // all that was done. A refusal or a file error keeps its own status.
+  output.Flush();
+  if (!output.OutLost()) return status;
+  output.Write(OutStream::err, TextKind::program,
+               "nomvane-cli: standard output could not be written: the listing of what was done is lost\n");
+  return status == kExitDone || status == kExitSomeFailed ? kExitOutputLost : status;
 }

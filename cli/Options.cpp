@@ -58,6 +58,8 @@ const char kHelpText[] =
     "  2  the input was refused; nothing was touched\n"
     "  3  a file error ended the pass (files renamed before it keep their new\n"
     "     names), or the temporary directory cannot hold the pass's journal\n"
+    "  4  standard output could not be written (a full disk, a closed pipe):\n"
+    "     the pass went on to its end, but its listing is lost\n"
     "  With --undo: 0 every rename undone, 1 some not undone (listed with why),\n"
     "  2 nothing to undo, 3 the file system refused a rename back or the\n"
     "  history cannot be read.\n"

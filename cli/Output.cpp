@@ -102,7 +102,7 @@ void COutput::WriteUtf8(OutStream stream, const std::string& utf8) {
       pos += character.size();
     }
   }
-  if (bytes.empty()) return;
+  if (bytes.empty() || (stream == OutStream::out && m_outLost)) return;
   if (stream == OutStream::out && !m_terminal.IsTerminal(OutStream::out)) {
     // Whole lines: a pass interrupted halfway has told every rename it made.
     m_outBuffer += bytes;
@@ -110,11 +110,12 @@ void COutput::WriteUtf8(OutStream stream, const std::string& utf8) {
     return;
   }
   if (stream == OutStream::err) Flush();
-  m_terminal.WriteToStream(stream, bytes);
+  // Standard error that cannot be written has nowhere left to say so.
+  if (!m_terminal.WriteToStream(stream, bytes) && stream == OutStream::out) m_outLost = true;
 }
 
 void COutput::Flush() {
   if (m_outBuffer.empty()) return;
-  m_terminal.WriteToStream(OutStream::out, m_outBuffer);
+  if (!m_terminal.WriteToStream(OutStream::out, m_outBuffer)) m_outLost = true;
   m_outBuffer.clear();
 }

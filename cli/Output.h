@@ -26,12 +26,17 @@ class COutput {
   void Flush();
 
   bool IsTerminal(OutStream stream) const { return m_terminal.IsTerminal(stream); }
+  // Some of standard output could not be written (a full disk, a pipe whose
+  // reader has gone): what was not written is lost, and nothing more is
+  // tried there. The command goes on; it tells the loss at its end.
+  bool OutLost() const { return m_outLost; }
 
  private:
   void WriteUtf8(OutStream stream, const std::string& utf8);
 
   const CTerminal& m_terminal;
   std::string m_outBuffer;
+  bool m_outLost = false;
 };
 
 // The text in UTF-8 with the escapes above; `nameEscapes` adds a file

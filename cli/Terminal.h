@@ -62,8 +62,9 @@ class CTerminal {
   // character has none there.
   bool EncodeForStream(OutStream stream, const std::string& utf8, std::string& bytes) const;
   // Writes bytes that EncodeForStream gave. A stream that cannot take them
-  // (a closed pipe) loses them, and the pass goes on.
-  void WriteToStream(OutStream stream, const std::string& bytes) const;
+  // (a closed pipe, a full disk) loses them, and the pass goes on: false
+  // then.
+  bool WriteToStream(OutStream stream, const std::string& bytes) const;
 
  private:
   struct State;

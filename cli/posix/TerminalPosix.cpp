@@ -147,14 +147,16 @@ bool CTerminal::EncodeForStream(OutStream, const std::string& utf8, std::string&
   return m_state->Convert(kUtf8, m_state->terminalCharset, utf8, bytes);
 }
 
-void CTerminal::WriteToStream(OutStream stream, const std::string& bytes) const {
+bool CTerminal::WriteToStream(OutStream stream, const std::string& bytes) const {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     const ssize_t written = write(DescriptorOf(stream), data, left);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    // EPIPE (SIGPIPE is ignored), ENOSPC, EIO, a closed descriptor.
+    if (written <= 0) return false;
     data += written;
     left -= static_cast<size_t>(written);
   }
+  return true;
 }

@@ -169,25 +169,26 @@ bool CTerminal::EncodeForStream(OutStream stream, const std::string& utf8, std::
   return true;
 }
 
-void CTerminal::WriteToStream(OutStream stream, const std::string& bytes) const {
+bool CTerminal::WriteToStream(OutStream stream, const std::string& bytes) const {
   const HANDLE handle = HandleOf(stream);
   if (IsTerminal(stream)) {
     const wchar_t* data = reinterpret_cast<const wchar_t*>(bytes.data());
     DWORD left = static_cast<DWORD>(bytes.size() / sizeof(wchar_t));
     while (left > 0) {
       DWORD written = 0;
-      if (!WriteConsoleW(handle, data, left, &written, nullptr) || written == 0) return;
+      if (!WriteConsoleW(handle, data, left, &written, nullptr) || written == 0) return false;
       data += written;
       left -= written;
     }
-    return;
+    return true;
   }
   const char* data = bytes.data();
   DWORD left = static_cast<DWORD>(bytes.size());
   while (left > 0) {
     DWORD written = 0;
-    if (!WriteFile(handle, data, left, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, data, left, &written, nullptr) || written == 0) return false;
     data += written;
     left -= written;
   }
+  return true;
 }

@@ -29,6 +29,14 @@ CliResult RunCli(const std::vector<std::string>& args);
 // terminal received (POSIX) or shows at the end (Windows), in UTF-8.
 CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& shown);
 
+// The same with standard output on a pipe whose reader goes away after
+// `lines` lines, as `| head -2` does (POSIX: that pipe into head itself;
+// Windows: this process closes the pipe). `out` is what the reader got.
+CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int lines);
+// The same with standard output on a device that is always full (POSIX:
+// `> /dev/full`); not finished where there is none.
+CliResult RunCliIntoFullDevice(const std::vector<std::string>& args);
+
 // An output's lines, without their line feeds.
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "FolderInvariant.h"
 #include "Journal.h"
 #include "System.h"
 #include "TestDir.h"
@@ -143,6 +144,52 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ("Nomvane Version 0.02", lines[0]);
   EXPECT_EQ("FileVersion     0, 0, 2, 0", lines[1]);
   EXPECT_EQ(u8"Comments        ファイル名の一括置換ツール", lines[5]);
+}
+
+// A listing that cannot be written (a full disk, a reader that has gone, as
+// `| head -2`) does not stop a pass that has begun: a half pass would be
+// worse. The command tells the loss on standard error and ends with a
+// status of its own, so that a script knows its listing is not the whole.
+TEST_F(CliTest, OutputThatCannotBeWrittenIsToldAndThePassGoesOnToItsEnd) {
+  // Far more listing than the pipe holds, so that the reader is gone before
+  // the program has written most of it (Linux pipes hold 64 KiB, Wine's
+  // far less).
+  const int kFiles = kWindows ? 300 : 1500;
+  struct Row {
+    const char* name;
+    bool fullDevice;  // else a reader that leaves after two lines
+    std::vector<std::string> options;
+    int renamed;
+  } rows[] = {
+      {"a pass into a reader that leaves", false, {"--all"}, kFiles},
+      {"a pass into a full disk", true, {"--all"}, kFiles},
+      {"a dry run into a reader that leaves", false, {"--dry-run"}, 0},
+      {"a dry run into a full disk", true, {"--dry-run"}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestDir each;
+    for (int i = 0; i < kFiles; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "IMG_%04d_with_a_name_long_enough_to_fill_a_pipe.jpg", i);
+      MakeFile(each / name, name);
+    }
+    FolderInvariant check(each.path(), {temp.path()});
+    std::vector<std::string> args = row.options;
+    args.insert(args.end(), {each.path(), "IMG", "pic"});
+    const CliResult result = row.fullDevice ? RunCliIntoFullDevice(args) : RunCliIntoReaderThatLeaves(args, 2);
+    if (row.fullDevice && kWindows) continue;  // no device that is always full
+    ASSERT_TRUE(result.finished) << result.err;
+    EXPECT_EQ(4, result.status) << result.err;
+    EXPECT_NE(std::string::npos,
+              result.err.find("nomvane-cli: standard output could not be written: the listing of what was done is lost"))
+        << result.err;
+    EXPECT_EQ(row.fullDevice ? 0u : 2u, Lines(result.out).size()) << result.out;
+    EXPECT_TRUE(check.Holds(row.renamed, 0));
+  }
+  // Without a pass too, and a refusal keeps its own status.
+  EXPECT_EQ(kWindows ? -1 : 4, RunCliIntoFullDevice({"--help"}).status);
+  EXPECT_EQ(kWindows ? -1 : 2, RunCliIntoFullDevice({"--no-such-option"}).status);
 }
 
 TEST_F(CliTest, PassInEachMode) {

@@ -27,7 +27,11 @@ std::vector<std::string> ChildEnvironment() {
 
 // Runs the program with standard output on a pipe and standard error on
 // `errWrite` (a pipe's or a terminal's end), reading `errRead` as well.
-CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, std::string& errText) {
+// With a `shellTail`, bash runs the program with its standard output going
+// to that tail ("> /dev/full", "| head -2"), and its exit status is the
+// program's own.
+CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, std::string& errText,
+              const std::string& shellTail = std::string()) {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
@@ -38,6 +42,9 @@ CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, s
   posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
 
   std::vector<std::string> argStrings = {NOMVANE_CLI_PATH};
+  if (!shellTail.empty()) {
+    argStrings = {"/bin/bash", "-c", "\"$0\" \"$@\" " + shellTail + "; exit ${PIPESTATUS[0]}", NOMVANE_CLI_PATH};
+  }
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(argStrings.size() + 1);
@@ -50,7 +57,7 @@ CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, s
   envp.push_back(nullptr);
 
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, NOMVANE_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(errWrite);
@@ -115,3 +122,22 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& sh
   shown.clear();
   return Run(args, master, slave, shown);
 }
+
+namespace {
+
+CliResult RunInShell(const std::vector<std::string>& args, const std::string& tail) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, err[0], err[1], errText, tail);
+  result.err = errText;
+  return result;
+}
+
+}  // namespace
+
+CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int lines) {
+  return RunInShell(args, "| head -" + std::to_string(lines));
+}
+
+CliResult RunCliIntoFullDevice(const std::vector<std::string>& args) { return RunInShell(args, "> /dev/full"); }

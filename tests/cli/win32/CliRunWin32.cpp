@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "CliRun.h"
 
 namespace {
@@ -74,19 +76,27 @@ std::string FromPipe(const std::string& bytes, bool& crlf) {
 struct PipeReader {
   HANDLE pipe;
   std::string text;
+  int leaveAfterLines = -1;  // the reader stops and closes the pipe then
 };
 
 DWORD WINAPI ReadAll(void* context) {
   PipeReader* reader = static_cast<PipeReader*>(context);
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) reader->text.append(buffer, got);
+  while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    reader->text.append(buffer, got);
+    if (reader->leaveAfterLines >= 0 &&
+        std::count(reader->text.begin(), reader->text.end(), '\n') >= reader->leaveAfterLines) {
+      break;
+    }
+  }
   return 0;
 }
 
 // Runs the program with standard output and error on pipes, or standard
-// error on `errHandle` when one is given.
-CliResult Run(const std::vector<std::string>& args, HANDLE errHandle) {
+// error on `errHandle` when one is given. The reader of standard output
+// closes it after `leaveAfterLines` lines when that is not negative.
+CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveAfterLines = -1) {
   CliResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead = nullptr, errWrite = errHandle;
@@ -114,10 +124,14 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle) {
   if (!errHandle) CloseHandle(errWrite);
   CloseHandle(nul);
 
-  PipeReader outReader = {outRead, ""}, errReader = {errRead, ""};
+  PipeReader outReader = {outRead, "", leaveAfterLines}, errReader = {errRead, ""};
   if (started) {
     HANDLE errThread = errRead ? CreateThread(nullptr, 0, ReadAll, &errReader, 0, nullptr) : nullptr;
     ReadAll(&outReader);
+    if (leaveAfterLines >= 0) {
+      CloseHandle(outRead);
+      outRead = nullptr;
+    }
     result.finished = WaitForSingleObject(info.hProcess, kTimeLimitMs) == WAIT_OBJECT_0;
     if (!result.finished) TerminateProcess(info.hProcess, 255);
     if (errThread) {
@@ -130,7 +144,7 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle) {
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
   }
-  CloseHandle(outRead);
+  if (outRead) CloseHandle(outRead);
   if (errRead) CloseHandle(errRead);
   bool errCrlf = true;
   result.out = FromPipe(outReader.text, result.crlf);
@@ -142,6 +156,19 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle) {
 }  // namespace
 
 CliResult RunCli(const std::vector<std::string>& args) { return Run(args, nullptr); }
+
+CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int lines) {
+  CliResult result = Run(args, nullptr, lines);
+  // What the reader took: its first lines.
+  std::vector<std::string> kept = Lines(result.out);
+  if (kept.size() > static_cast<size_t>(lines)) kept.resize(static_cast<size_t>(lines));
+  result.out.clear();
+  for (const std::string& line : kept) result.out += line + "\n";
+  return result;
+}
+
+// Windows has no device that is always full.
+CliResult RunCliIntoFullDevice(const std::vector<std::string>&) { return CliResult(); }
 
 CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& shown) {
   // A console of this process (Wine: one that a process started without a
