@@ -2,6 +2,7 @@
 
 #include "DryRunMedium.h"
 #include "File.h"
+#include "Messages.h"
 #include "PassMedium.h"
 #include "RenameJob.h"
 #include "version.h"
@@ -10,20 +11,37 @@ namespace {
 
 const char kProgram[] = "nomvane-cli: ";
 
+// The file errors' kinds, by CFileException's cause, in English only: in
+// Japanese the window's own texts are shown.
+const char* const kFileErrorTexts[] = {
+    "an unknown error occurred",
+    "an unknown error occurred",
+    "the file was not found",
+    "the path is not valid",
+    "too many files are open",
+    "access is denied",
+    "the file handle is not valid",
+    "the current directory cannot be removed",
+    "the directory is full",
+    "a seek failed",
+    "the hardware reported an I/O error",
+    "a sharing violation: another program holds the file",
+    "a lock violation",
+    "the disk is full",
+    "an access beyond the end of the file",
+};
+
 }  // namespace
 
-int CCommand::Warn(const CWarningText& warning, bool usage) {
-  return Refuse(TextKind::program, std::string(warning.caption) + ": " + warning.text, usage);
-}
-
-int CCommand::Refuse(TextKind kind, const std::string& text, bool usage) {
+int CCommand::Refuse(const char* message, const std::vector<MessageOperand>& operands, bool usage) {
   m_output.Write(OutStream::err, TextKind::program, kProgram);
-  m_output.Write(OutStream::err, kind, text + "\n");
-  if (usage) m_output.Write(OutStream::err, TextKind::program, kUsageText);
+  m_output.WriteMessage(OutStream::err, Tr(message), operands);
+  m_output.Write(OutStream::err, TextKind::program, "\n");
+  if (usage) m_output.Write(OutStream::err, TextKind::program, UsageText());
   return kExitRefused;
 }
 
-bool CCommand::NameText(const CommandArgument& operand, const char* what, bool convert, std::string& text,
+bool CCommand::NameText(const CommandArgument& operand, const char* refusal, bool convert, std::string& text,
                         int& status) {
   text = operand.text;
   bool converted = operand.convertible;
@@ -31,26 +49,29 @@ bool CCommand::NameText(const CommandArgument& operand, const char* what, bool c
     converted = m_terminal.Recode(TextKind::arguments, TextKind::names, operand.text, text);
   }
   if (!converted) {
-    status = Refuse(TextKind::arguments, std::string(what) + " '" + operand.text + "' cannot be written in " +
-                                             m_terminal.NamesCharsetName(),
-                    false);
+    status = Refuse(refusal, {ArgumentOperand(operand.text), ProgramOperand(m_terminal.NamesCharsetName())}, false);
   }
   return converted;
 }
 
 int CCommand::Run(const std::vector<CommandArgument>& args) {
   CommandOptions options;
-  std::string error;
-  if (!ParseOptions(args, options, error)) return Refuse(TextKind::arguments, error, true);
+  UsageError usageError;
+  if (!ParseOptions(args, options, usageError)) {
+    return Refuse(usageError.message, {ArgumentOperand(usageError.operand)}, true);
+  }
   if (options.help) {
-    m_output.Write(OutStream::out, TextKind::program, kHelpText);
+    m_output.Write(OutStream::out, TextKind::program, HelpText());
     return kExitDone;
   }
   if (options.version) {
     WriteVersion();
     return kExitDone;
   }
-  if (!m_terminal.ChooseNameEncoding(options.encoding, error)) return Refuse(TextKind::program, error, false);
+  std::string refusal;
+  if (!m_terminal.ChooseNameEncoding(options.encoding, refusal)) {
+    return Refuse("{1}", {ProgramOperand(refusal)}, false);
+  }
   if (options.history) return RunHistory();
   if (options.undo) return RunUndo(options);
 
@@ -58,19 +79,34 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   const std::vector<CommandArgument>& operands = options.operands;
   int status = kExitRefused;
   std::string dir, search, replace;
-  if (operands.empty() || operands[0].text.empty()) return Warn(kNoDirectoryWarning, true);
+  if (operands.empty() || operands[0].text.empty()) {
+    return Refuse(TrNoop("no folder given: DIR names the folder whose files are renamed"), {}, true);
+  }
   // The directory is taken as given: only the names in it are in the
   // names' character set.
-  if (!NameText(operands[0], "the directory", false, dir, status)) return status;
-  if (!CFile::GetStatus(dir.c_str())) return Warn(kNoSuchDirectoryWarning, false);
-  if (operands.size() < 2 || operands[1].text.empty()) return Warn(kNoSearchWarning, true);
-  if (!NameText(operands[1], "the search text", true, search, status)) return status;
+  if (!NameText(operands[0], TrNoop("the folder '{1}' cannot be written in {2}"), false, dir, status)) return status;
+  const MessageOperand dirOperand = ArgumentOperand(operands[0].text);
+  if (!CFile::GetStatus(dir.c_str())) return Refuse(TrNoop("the folder '{1}' does not exist"), {dirOperand}, false);
+  if (operands.size() < 2 || operands[1].text.empty()) {
+    return Refuse(TrNoop("no search text given: SEARCH is the text that each name loses"), {}, true);
+  }
+  if (!NameText(operands[1], TrNoop("the search text '{1}' cannot be written in {2}"), true, search, status)) {
+    return status;
+  }
   if (!options.remove) {
-    if (operands.size() < 3 || operands[2].text.empty()) return Warn(kNoReplacementWarning, true);
-    if (!NameText(operands[2], "the replacement", true, replace, status)) return status;
+    if (operands.size() < 3 || operands[2].text.empty()) {
+      return Refuse(TrNoop("no replacement given: REPLACEMENT is what SEARCH becomes (--remove takes none)"), {},
+                    true);
+    }
+    if (!NameText(operands[2], TrNoop("the replacement '{1}' cannot be written in {2}"), true, replace, status)) {
+      return status;
+    }
   }
   const int count = CountTargetFiles(dir);
-  if (count == 0) return Warn(kNoTargetFileWarning, false);
+  if (count == 0) {
+    return Refuse(TrNoop("the folder '{1}' holds no file to rename (hidden files and folders are left alone)"),
+                  {dirOperand}, false);
+  }
 
   CRenameJob job;
   job.SetUp(dir, search, replace, options.remove ? 1 : 0, options.replaceAll ? 1 : 0);
@@ -89,7 +125,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   job.GetCounts(&renamed, &failed);
   WriteResult(renamed, failed);
   if (options.dryRun && !options.quiet) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + "dry run: nothing was renamed\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (m_listing.JournalRefused()) return kExitFileError;
   return failed > 0 ? kExitSomeFailed : kExitDone;
@@ -103,7 +139,13 @@ int CCommand::ReportFileError(const CFileException& error) {
     m_listing.WriteRename(OutStream::err, oldPath, newPath);
     m_output.Write(OutStream::err, TextKind::program, ": ");
   }
-  m_output.Write(OutStream::err, TextKind::messages, error.GetErrorMessage().str() + "\n");
+  if (MessagesInJapanese()) {
+    m_output.Write(OutStream::err, TextKind::messages, error.GetErrorMessage().str() + "\n");
+  } else {
+    const size_t cause = static_cast<size_t>(error.m_cause);
+    const size_t kinds = sizeof kFileErrorTexts / sizeof kFileErrorTexts[0];
+    m_output.Write(OutStream::err, TextKind::program, std::string(kFileErrorTexts[cause < kinds ? cause : 0]) + "\n");
+  }
   return kExitFileError;
 }
 
@@ -118,6 +160,16 @@ void CCommand::WriteVersion() {
 }
 
 void CCommand::WriteResult(int32_t renamed, int32_t failed) {
+  if (!MessagesInJapanese()) {
+    // Both labels in one field, so that the numbers line up.
+    const std::string renamedLabel = std::string(Tr("renamed")) + ":";
+    const std::string failedLabel = std::string(Tr("not renamed")) + ":";
+    CString text;
+    text.Format("%-13s%5u\n%-13s%5u\n", renamedLabel.c_str(), static_cast<unsigned>(renamed), failedLabel.c_str(),
+                static_cast<unsigned>(failed));
+    m_output.Write(OutStream::out, TextKind::program, text.str());
+    return;
+  }
   // The window's text is code page 932, and its fields count that code
   // page's bytes, which are also the columns a terminal gives its
   // characters: it is built there and converted for display.

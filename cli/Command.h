@@ -33,11 +33,13 @@ class CCommand {
   int ReportFileError(const CFileException& error);
 
  private:
-  int Warn(const CWarningText& warning, bool usage);
-  int Refuse(TextKind kind, const std::string& text, bool usage);
+  // A refusal: the message (English, translated here) with its operands,
+  // and the short usage after it when `usage`.
+  int Refuse(const char* message, const std::vector<MessageOperand>& operands, bool usage);
   // The operand as the names' bytes, converted when the platform converts
-  // (`convert`); false after refusing it.
-  bool NameText(const CommandArgument& operand, const char* what, bool convert, std::string& text, int& status);
+  // (`convert`); false after refusing it with `refusal` (the operand, the
+  // names' character set).
+  bool NameText(const CommandArgument& operand, const char* refusal, bool convert, std::string& text, int& status);
   void WriteVersion();
   // --undo and --history (HistoryCommands.cpp).
   int RunUndo(const CommandOptions& options);

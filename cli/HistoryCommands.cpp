@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "History.h"
+#include "Messages.h"
 #include "System.h"
 #include "Undo.h"
 
@@ -24,15 +25,15 @@ std::string LocalTime(int64_t milliseconds) {
 const char* WhyNotUndone(CUndoStep::Outcome outcome) {
   switch (outcome) {
     case CUndoStep::gone:
-      return "not undone: the file is gone";
+      return TrNoop("not undone: the file is gone");
     case CUndoStep::changed:
-      return "not undone: the file under the new name is another one, or it changed";
+      return TrNoop("not undone: the file under the new name is another one, or it changed");
     case CUndoStep::taken:
-      return "not undone: the old name is taken now";
+      return TrNoop("not undone: the old name is taken now");
     case CUndoStep::refused:
-      return "not undone: the rename is refused";
+      return TrNoop("not undone: the rename is refused");
     case CUndoStep::alreadyBack:
-      return "already under its old name";
+      return TrNoop("already under its old name");
     case CUndoStep::undone:
       break;
   }
@@ -46,27 +47,29 @@ int CCommand::RunUndo(const CommandOptions& options) {
   if (!options.operands.empty()) dirKey = options.operands[0].text;
   CString historyDir;
   if (!QueryHistoryDirectory(historyDir)) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + "the history cannot be read\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("the history cannot be read") + "\n");
     return kExitFileError;
   }
   const std::vector<CHistoryPass> passes = ReadHistory();
   const CHistoryPass* pass = PassToUndo(passes, dirKey);
   if (!pass) {
     m_output.Write(OutStream::err, TextKind::program, kProgram);
-    m_output.Write(OutStream::err, TextKind::program, "no pass to undo");
-    if (!dirKey.IsEmpty()) {
-      m_output.Write(OutStream::err, TextKind::program, " over ");
-      m_output.WriteName(OutStream::err, dirKey.str());
+    if (dirKey.IsEmpty()) {
+      m_output.Write(OutStream::err, TextKind::program, Tr("no pass to undo in the history"));
+    } else {
+      m_output.WriteMessage(OutStream::err, Tr("no pass to undo over '{1}' in the history"),
+                            {ArgumentOperand(dirKey.str())});
     }
-    m_output.Write(OutStream::err, TextKind::program, " in the history\n");
+    m_output.Write(OutStream::err, TextKind::program, "\n");
     return kExitRefused;
   }
 
   if (!options.quiet) {
-    m_output.Write(OutStream::err, TextKind::program,
-                   std::string(kProgram) + (options.dryRun ? "would undo" : "undoing") + " the " +
-                       pass->kind.str() + " of " + LocalTime(pass->time) + " over ");
-    m_output.WriteName(OutStream::err, pass->dir.str());
+    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.WriteMessage(OutStream::err,
+                          options.dryRun ? Tr("would undo the {1} of {2} over {3}") : Tr("undoing the {1} of {2} over {3}"),
+                          {ProgramOperand(pass->kind.str()), ProgramOperand(LocalTime(pass->time)),
+                           NameOperand(pass->dir.str())});
     m_output.Write(OutStream::err, TextKind::program, "\n");
   }
   m_listing.Begin(pass->dir, 0, false, false, 0);
@@ -84,7 +87,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
     if (options.quiet) continue;
     m_listing.WriteRename(OutStream::out, step.from, step.to);
     const char* why = WhyNotUndone(step.outcome);
-    m_output.Write(OutStream::out, TextKind::program, why ? std::string(": ") + why : std::string());
+    m_output.Write(OutStream::out, TextKind::program, why ? std::string(": ") + Tr(why) : std::string());
     if (step.outcome == CUndoStep::refused) {
       m_output.Write(OutStream::out, TextKind::program, " (");
       m_output.Write(OutStream::out, TextKind::messages, step.error.str());
@@ -92,10 +95,10 @@ int CCommand::RunUndo(const CommandOptions& options) {
     }
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }
-  m_output.Write(OutStream::out, TextKind::program,
-                 "undone " + std::to_string(undone) + ", not undone " + std::to_string(notUndone) + "\n");
+  m_output.WriteMessage(OutStream::out, Tr("undone {1}, not undone {2}\n"),
+                        {ProgramOperand(std::to_string(undone)), ProgramOperand(std::to_string(notUndone))});
   if (options.dryRun && !options.quiet) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + "dry run: nothing was renamed\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (refused) return kExitFileError;
   return notUndone > 0 ? kExitSomeFailed : kExitDone;
@@ -104,7 +107,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
 int CCommand::RunHistory() {
   CString historyDir;
   if (!QueryHistoryDirectory(historyDir)) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + "the history cannot be read\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("the history cannot be read") + "\n");
     return kExitFileError;
   }
   const std::vector<CHistoryPass> passes = ReadHistory();
@@ -122,9 +125,8 @@ int CCommand::RunHistory() {
     m_output.WriteName(OutStream::out, pass.replace.str());
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }
-  m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + std::to_string(passes.size()) +
-                                                       " recorded passes in ");
-  m_output.WriteName(OutStream::err, historyDir.str());
-  m_output.Write(OutStream::err, TextKind::program, "\n");
+  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.WriteMessage(OutStream::err, Tr("recorded passes: {1}, in {2}\n"),
+                        {ProgramOperand(std::to_string(passes.size())), ArgumentOperand(historyDir.str())});
   return kExitDone;
 }

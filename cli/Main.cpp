@@ -1,10 +1,14 @@
 // nomvane-cli: the window's pass from a terminal, on Linux and on Windows.
+#include <string>
+
 #include "Command.h"
 #include "FileException.h"
+#include "Messages.h"
 #include "Output.h"
 #include "Terminal.h"
 
 int main(int argc, char** argv) {
+  ChooseMessageLanguage();
   CTerminal terminal;
   COutput output(terminal);
   CCommand command(terminal, output);
@@ -22,6 +26,7 @@ int main(int argc, char** argv) {
   output.Flush();
   if (!output.OutLost()) return status;
   output.Write(OutStream::err, TextKind::program,
-               "nomvane-cli: standard output could not be written: the listing of what was done is lost\n");
+               std::string("nomvane-cli: ") +
+                   Tr("standard output could not be written: the listing of what was done is lost") + "\n");
   return status == kExitDone || status == kExitSomeFailed ? kExitOutputLost : status;
 }

@@ -1,88 +1,111 @@
 #include "Options.h"
 
-const char kUsageText[] =
-    "Usage: nomvane-cli [--first | --all] [--remove] [--dry-run]\n"
-    "                   [--name-encoding auto|cp932|utf-8|bytes] [--quiet] DIR SEARCH [REPLACEMENT]\n"
-    "       nomvane-cli --undo [--dry-run] [--quiet] [DIR]\n"
-    "       nomvane-cli --history\n"
-    "Try 'nomvane-cli --help' for more information.\n";
+#include <cctype>
 
-const char kHelpText[] =
-    "Usage: nomvane-cli [--first | --all] [--remove] [--dry-run]\n"
-    "                   [--name-encoding auto|cp932|utf-8|bytes] [--quiet] DIR SEARCH [REPLACEMENT]\n"
+#include "Messages.h"
+#include "Platform.h"
+
+namespace {
+
+const char kSynopsis[] =
+    "Usage: nomvane-cli [--first | --all] [--remove] [-n | --dry-run]\n"
+    "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] DIR SEARCH [REPLACEMENT]\n"
     "       nomvane-cli --undo [--dry-run] [--quiet] [DIR]\n"
-    "       nomvane-cli --history\n"
-    "\n"
-    "Renames the files directly in DIR as Nomvane's window does: SEARCH in each\n"
-    "name becomes REPLACEMENT. No file is renamed over another or renamed twice,\n"
-    "hidden files (names beginning with a dot on Linux) and folders are left\n"
-    "alone, and subfolders are not entered. Letter case counts.\n"
-    "\n"
-    "Options:\n"
-    "  --first            replace only the first occurrence in each name (default)\n"
-    "  --all              replace every occurrence, left to right\n"
-    "  --remove           remove SEARCH from the names; takes no REPLACEMENT\n"
-    "  --dry-run          list what the pass would do, one 'old -> new' a line,\n"
-    "                     and rename nothing\n"
-    "  --name-encoding E  the character set of the names in DIR:\n"
-    "                       auto   the system's (Linux: the locale's character set;\n"
-    "                              Windows: the system code page)\n"
-    "                       cp932  code page 932 (Shift_JIS), as files from a\n"
-    "                              Japanese Windows; SEARCH and REPLACEMENT are\n"
-    "                              converted to it\n"
-    "                       utf-8  UTF-8\n"
-    "                       bytes  byte by byte, nothing converted\n"
-    "                     Windows gives programs the names in the system code\n"
-    "                     page, so there only auto and the value that names the\n"
-    "                     system code page are taken.\n"
-    "  --quiet            no progress bar and no line per file\n"
-    "  --undo [DIR]       undo the last pass over DIR (or the last pass of all)\n"
-    "                     that is not undone yet: each rename back, newest\n"
-    "                     first, never over another file, and only where the\n"
-    "                     file under the new name is still the one renamed;\n"
-    "                     with --dry-run, list what it would do. An undo is\n"
-    "                     recorded too, so it can be undone in turn.\n"
-    "  --history          list the recorded passes (the last 50) of the window\n"
-    "                     and the command line\n"
-    "  -h, --help         show this text\n"
-    "  --version          show the version\n"
-    "\n"
-    "Each file renamed is listed as 'old -> new'; each that could not be renamed\n"
-    "as 'old -> new: failed: ' and why. Then come the counts of files renamed and\n"
-    "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  nothing failed\n"
-    "  1  some files were not renamed: the new name was taken, or no file can\n"
-    "     have it\n"
-    "  2  the input was refused; nothing was touched\n"
-    "  3  a file error ended the pass (files renamed before it keep their new\n"
-    "     names), or the temporary directory cannot hold the pass's journal\n"
-    "  4  standard output could not be written (a full disk, a closed pipe):\n"
-    "     the pass went on to its end, but its listing is lost\n"
-    "  With --undo: 0 every rename undone, 1 some not undone (listed with why),\n"
-    "  2 nothing to undo, 3 the file system refused a rename back or the\n"
-    "  history cannot be read.\n"
-    "\n"
-    "Examples:\n"
+    "       nomvane-cli --history\n";
+
+// --help, one part a paragraph or an option, each translated on its own so
+// that an option added or changed leaves the other parts' translations.
+const char* const kHelpParts[] = {
+    TrNoop("Renames the files directly in DIR as Nomvane's window does: SEARCH in each\n"
+           "name becomes REPLACEMENT. No file is renamed over another or renamed twice,\n"
+           "hidden files (names beginning with a dot on Linux) and folders are left\n"
+           "alone, and subfolders are not entered. Letter case counts.\n"),
+    "\n",  // not translated: a paragraph's end, the examples
+    TrNoop("Options:\n"),
+    TrNoop("  --first            replace only the first occurrence in each name (default)\n"),
+    TrNoop("  --all              replace every occurrence, left to right\n"),
+    TrNoop("  --remove           remove SEARCH from the names; takes no REPLACEMENT\n"),
+    TrNoop("  -n, --dry-run      list what the pass would do, one 'old -> new' a line,\n"
+           "                     and rename nothing\n"),
+    TrNoop("  --name-encoding E  the character set of the names in DIR:\n"
+           "                       auto   the system's (Linux: the locale's character set;\n"
+           "                              Windows: the system code page)\n"
+           "                       cp932  code page 932 (Shift_JIS), as files from a\n"
+           "                              Japanese Windows; SEARCH and REPLACEMENT are\n"
+           "                              converted to it\n"
+           "                       utf-8  UTF-8\n"
+           "                       bytes  byte by byte, nothing converted\n"
+           "                     Windows gives programs the names in the system code\n"
+           "                     page, so there only auto and the value that names the\n"
+           "                     system code page are taken.\n"),
+    TrNoop("  -q, --quiet        no progress bar and no line per file\n"),
+    TrNoop("  --undo [DIR]       undo the last pass over DIR (or the last pass of all)\n"
+           "                     that is not undone yet: each rename back, newest\n"
+           "                     first, never over another file, and only where the\n"
+           "                     file under the new name is still the one renamed;\n"
+           "                     with --dry-run, list what it would do. An undo is\n"
+           "                     recorded too, so it can be undone in turn.\n"),
+    TrNoop("  --history          list the recorded passes (the last 50) of the window\n"
+           "                     and the command line\n"),
+    TrNoop("  -h, --help         show this text\n"),
+    TrNoop("  -V, --version      show the version\n"),
+    TrNoop("  --                 end of the options: what follows is DIR, SEARCH and\n"
+           "                     REPLACEMENT, also a text that begins with '-'\n"),
+    "\n",
+    TrNoop("Each file renamed is listed as 'old -> new'; each that could not be renamed\n"
+           "as 'old -> new: failed: ' and why. Then come the counts of files renamed and\n"
+           "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"),
+    "\n",
+    TrNoop("Exit status:\n"
+           "  0  nothing failed\n"
+           "  1  some files were not renamed: the new name was taken, or no file can\n"
+           "     have it\n"
+           "  2  the input was refused; nothing was touched\n"
+           "  3  a file error ended the pass (files renamed before it keep their new\n"
+           "     names), or the temporary directory cannot hold the pass's journal\n"
+           "  4  standard output could not be written (a full disk, a closed pipe):\n"
+           "     the pass went on to its end, but its listing is lost\n"
+           "  With --undo: 0 every rename undone, 1 some not undone (listed with why),\n"
+           "  2 nothing to undo, 3 the file system refused a rename back or the\n"
+           "  history cannot be read.\n"),
+    "\n",
+    TrNoop("Examples:\n"),
     "  nomvane-cli --dry-run ~/photos IMG_ photo_\n"
     "  nomvane-cli --all ~/photos IMG_ photo_\n"
     "  nomvane-cli --remove ~/music ' (copy)'\n"
     "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n"
-    "  nomvane-cli --undo ~/photos\n";
+    "  nomvane-cli --undo ~/photos\n",
+};
+
+}  // namespace
+
+std::string UsageText() {
+  return std::string(kSynopsis) + Tr("Try 'nomvane-cli --help' for more information.\n");
+}
+
+std::string HelpText() {
+  std::string text = kSynopsis;
+  text += "\n";
+  for (const char* part : kHelpParts) text += Tr(part);
+  return text;
+}
 
 namespace {
 
+// Names as a user or another program writes them, in any letter case.
 bool ParseEncoding(const std::string& value, NameEncoding& encoding) {
   const struct {
     const char* name;
     NameEncoding encoding;
-  } kEncodings[] = {{"auto", NameEncoding::automatic},
-                    {"cp932", NameEncoding::cp932},
-                    {"utf-8", NameEncoding::utf8},
-                    {"bytes", NameEncoding::bytes}};
+  } kEncodings[] = {{"auto", NameEncoding::automatic},  {"cp932", NameEncoding::cp932},
+                    {"sjis", NameEncoding::cp932},      {"shift_jis", NameEncoding::cp932},
+                    {"shift-jis", NameEncoding::cp932}, {"windows-31j", NameEncoding::cp932},
+                    {"ms932", NameEncoding::cp932},     {"utf-8", NameEncoding::utf8},
+                    {"utf8", NameEncoding::utf8},       {"bytes", NameEncoding::bytes}};
+  std::string lower;
+  for (const char c : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& known : kEncodings) {
-    if (value == known.name) {
+    if (lower == known.name) {
       encoding = known.encoding;
       return true;
     }
@@ -92,12 +115,16 @@ bool ParseEncoding(const std::string& value, NameEncoding& encoding) {
 
 }  // namespace
 
-bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, std::string& error) {
+bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, UsageError& error) {
   const std::string kEncodingOption = "--name-encoding";
   bool optionsEnd = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i].text;
-    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+    // "/?": Windows' own way to ask a program for its usage; no folder
+    // has that name there.
+    if (!optionsEnd && (arg == "--help" || arg == "-h" || (kPathSeparator == '\\' && arg == "/?"))) {
+      options.help = true;
+    } else if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
       options.operands.push_back(args[i]);
     } else if (arg == "--") {
       optionsEnd = true;
@@ -107,13 +134,11 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       options.replaceAll = true;
     } else if (arg == "--remove") {
       options.remove = true;
-    } else if (arg == "--dry-run") {
+    } else if (arg == "--dry-run" || arg == "-n") {
       options.dryRun = true;
-    } else if (arg == "--quiet") {
+    } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
-    } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
+    } else if (arg == "--version" || arg == "-V") {
       options.version = true;
     } else if (arg == "--undo") {
       options.undo = true;
@@ -123,7 +148,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       std::string value;
       if (arg == kEncodingOption) {
         if (i + 1 == args.size()) {
-          error = "--name-encoding needs a value: auto, cp932, utf-8 or bytes";
+          error = {TrNoop("--name-encoding needs a value: auto, cp932, utf-8 or bytes"), ""};
           return false;
         }
         value = args[++i].text;
@@ -131,34 +156,34 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
         value = arg.substr(kEncodingOption.size() + 1);
       }
       if (!ParseEncoding(value, options.encoding)) {
-        error = "--name-encoding takes auto, cp932, utf-8 or bytes, not '" + value + "'";
+        error = {TrNoop("--name-encoding takes auto, cp932, utf-8 or bytes, not '{1}'"), value};
         return false;
       }
     } else {
-      error = "unknown option '" + arg + "' (a text that begins with '-' goes after '--')";
+      error = {TrNoop("unknown option '{1}' (a text that begins with '-' goes after '--')"), arg};
       return false;
     }
   }
   if (options.help || options.version) return true;
   if (options.undo && options.history) {
-    error = "--undo and --history go alone";
+    error = {TrNoop("--undo and --history go alone"), ""};
     return false;
   }
   if (options.history && !options.operands.empty()) {
-    error = "--history takes no operands";
+    error = {TrNoop("--history takes no operands"), ""};
     return false;
   }
   if (options.undo && options.operands.size() > 1) {
-    error = "--undo takes DIR at most";
+    error = {TrNoop("--undo takes DIR at most"), ""};
     return false;
   }
   if (options.undo || options.history) return true;
   if (options.operands.size() > 3) {
-    error = "too many operands: DIR, SEARCH and REPLACEMENT at most";
+    error = {TrNoop("too many operands: DIR, SEARCH and REPLACEMENT at most"), ""};
     return false;
   }
   if (options.remove && options.operands.size() == 3) {
-    error = "--remove takes no REPLACEMENT";
+    error = {TrNoop("--remove takes no REPLACEMENT"), ""};
     return false;
   }
   return true;

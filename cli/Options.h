@@ -29,11 +29,19 @@ struct CommandOptions {
   std::vector<CommandArgument> operands;
 };
 
-// Reads the options and operands; false with the usage error's text. Options
-// may come anywhere before "--"; everything after it is an operand. Of
-// --first and --all the last one counts.
-bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, std::string& error);
+// A usage error: its message in English (TrNoop; translated where it is
+// shown) and the text of the command line that its {1} names, if any.
+struct UsageError {
+  const char* message = "";
+  std::string operand;
+};
 
-// The synopsis and a pointer to --help, after a usage error.
-extern const char kUsageText[];
-extern const char kHelpText[];
+// Reads the options and operands; false with the usage error. Options may
+// come anywhere before "--"; everything after it is an operand. Of --first
+// and --all the last one counts.
+bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, UsageError& error);
+
+// The synopsis and a pointer to --help, after a usage error; and --help.
+// In the user's language.
+std::string UsageText();
+std::string HelpText();

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Messages.h"
+#include "Platform.h"
+
 namespace {
 
 constexpr size_t kOutBufferLimit = size_t{64} * 1024;
@@ -34,7 +37,8 @@ void AppendWithNameEscapes(const std::string& utf8, std::string& out) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       out += ByteEscape(byte);
-    } else if (c == '\\') {
+    } else if (c == '\\' && kPathSeparator != '\\') {
+      // Where a backslash separates a path's parts, no name holds one.
       out += "\\\\";
     } else {
       out += c;
@@ -86,6 +90,20 @@ void COutput::Write(OutStream stream, TextKind kind, const std::string& text) {
 
 void COutput::WriteName(OutStream stream, const std::string& name) {
   WriteUtf8(stream, DisplayText(m_terminal, TextKind::names, name, true));
+}
+
+void COutput::WriteMessage(OutStream stream, const std::string& message,
+                           const std::vector<MessageOperand>& operands) {
+  std::string utf8;
+  for (const MessagePiece& piece : SplitMessage(message, operands.size())) {
+    if (piece.operand == 0) {
+      utf8 += DisplayText(m_terminal, TextKind::program, piece.text, false);
+    } else {
+      const MessageOperand& operand = operands[piece.operand - 1];
+      utf8 += DisplayText(m_terminal, operand.kind, operand.text, operand.nameEscapes);
+    }
+  }
+  WriteUtf8(stream, utf8);
 }
 
 void COutput::WriteUtf8(OutStream stream, const std::string& utf8) {

@@ -6,8 +6,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Terminal.h"
+
+// One operand of a message: its bytes, whose they are, and whether it shows
+// with a file name's escapes (a path, a name).
+struct MessageOperand {
+  TextKind kind;
+  std::string text;
+  bool nameEscapes = false;
+};
+inline MessageOperand ProgramOperand(std::string text) { return {TextKind::program, std::move(text), false}; }
+// A path or another text as the command line gave it.
+inline MessageOperand ArgumentOperand(std::string text) { return {TextKind::arguments, std::move(text), true}; }
+// A file name, or a path the pass built, in the names' character set.
+inline MessageOperand NameOperand(std::string text) { return {TextKind::names, std::move(text), true}; }
 
 class COutput {
  public:
@@ -20,6 +34,9 @@ class COutput {
   // A file name: besides, control characters show as \xNN and a backslash
   // as \\, so that a name stays on its line and every escape reads back.
   void WriteName(OutStream stream, const std::string& name);
+  // A message in the user's language (Tr's text) with its operands put in
+  // for {1}, {2}, ... in the order the message names them.
+  void WriteMessage(OutStream stream, const std::string& message, const std::vector<MessageOperand>& operands);
   // Standard output is written a whole line at a time; whatever goes to
   // standard error flushes it first, so that both keep their order when
   // they go to one place.

@@ -5,13 +5,15 @@
 #include <cstring>
 
 #include "File.h"
+#include "Journal.h"
+#include "Messages.h"
 #include "System.h"
 
 namespace {
 
-const char kTakenByEarlierRename[] = "failed: an earlier rename of this pass took the new name";
-const char kTaken[] = "failed: the new name is taken";
-const char kNotCreatable[] = "failed: no file can have the new name";
+const char kTakenByEarlierRename[] = TrNoop("failed: an earlier rename of this pass took the new name");
+const char kTaken[] = TrNoop("failed: the new name is taken");
+const char kNotCreatable[] = TrNoop("failed: no file can have the new name");
 
 }  // namespace
 
@@ -62,9 +64,28 @@ void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, int 
   List(oldPath, newPath, failure);
 }
 
-void CPassListing::OnJournalRefused(const char* text, const char* caption) {
+void CPassListing::OnJournalRefused(const char*, const char*) {
   m_journalRefused = true;
-  m_output.Write(OutStream::err, TextKind::program, std::string("nomvane-cli: ") + caption + ": " + text + "\n");
+  CString journal;
+  JournalPath(journal);
+  m_output.Write(OutStream::err, TextKind::program, "nomvane-cli: ");
+  m_output.WriteMessage(OutStream::err,
+                        Tr("the journal of renamed files cannot be made at '{1}'; nothing was renamed. Make the "
+                           "temporary directory writable, or choose another one"),
+                        {ArgumentOperand(journal.str())});
+  m_output.Write(OutStream::err, TextKind::program, "\n");
+}
+
+void CPassListing::OnPassBusy(const char*, const char*) {
+  m_journalRefused = true;
+  CString journal;
+  JournalPath(journal);
+  m_output.Write(OutStream::err, TextKind::program, "nomvane-cli: ");
+  m_output.WriteMessage(OutStream::err,
+                        Tr("another copy of Nomvane is running a pass with the journal '{1}'; nothing was renamed. "
+                           "Run again when it has finished"),
+                        {ArgumentOperand(journal.str())});
+  m_output.Write(OutStream::err, TextKind::program, "\n");
 }
 
 bool CPassListing::RenameUnderWay(CString& oldPath, CString& newPath) const {
@@ -88,6 +109,6 @@ void CPassListing::List(const CString& oldPath, const CString& newPath, const ch
   const bool shared = m_bar && m_output.IsTerminal(OutStream::out);
   if (shared) m_bar->Hide();
   WriteRename(OutStream::out, oldPath, newPath);
-  m_output.Write(OutStream::out, TextKind::program, failure ? std::string(": ") + failure + "\n" : "\n");
+  m_output.Write(OutStream::out, TextKind::program, failure ? std::string(": ") + Tr(failure) + "\n" : "\n");
   if (shared) m_bar->Show();
 }

@@ -27,7 +27,7 @@ class CPassListing : public CPassObserver {
   void OnRenamed(const CString& oldPath, const CString& newPath) override;
   void OnFailed(const CString& oldPath, const CString& newPath, int probeResult) override;
   void OnJournalRefused(const char* text, const char* caption) override;
-  void OnPassBusy(const char* text, const char* caption) override { OnJournalRefused(text, caption); }
+  void OnPassBusy(const char* text, const char* caption) override;
 
   bool JournalRefused() const { return m_journalRefused; }
   // The rename that was under way when a file error ended the pass.

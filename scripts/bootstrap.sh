@@ -9,6 +9,9 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # Native build and tests.
 native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev"
+# The command line's messages: msgfmt and xgettext (natively), python3 for
+# the Windows build's message table.
+native_pkgs="$native_pkgs gettext python3"
 # Fuzzing: clang and its libFuzzer and sanitizer runtimes.
 fuzz_pkgs="clang libclang-rt-14-dev"
 # Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
@@ -45,7 +48,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
     $SUDO dpkg --add-architecture i386
   fi
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The Japanese locale makes Wine's ANSI code page 932.

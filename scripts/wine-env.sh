@@ -7,8 +7,9 @@ export WINEDEBUG=-all
 # No Mono or Gecko prompts, no desktop menu entries, and no help viewer
 # (winhlp32 would wait forever on its own question box for a missing file).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winhlp32.exe=d"
-# The Japanese locale makes the ANSI code page 932.
-export LC_ALL=ja_JP.UTF-8
+# The Japanese locale makes the ANSI code page 932 (NOMVANE_WINE_LOCALE
+# chooses another for a test of another system's code page).
+export LC_ALL=${NOMVANE_WINE_LOCALE:-ja_JP.UTF-8}
 
 # Creates the prefix once; concurrent callers wait for the first one.
 nomvane_wine_prefix() {

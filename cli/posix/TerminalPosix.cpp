@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Mbcs.h"
+#include "Messages.h"
 #include "Terminal.h"
 
 namespace {
@@ -128,7 +129,7 @@ bool CTerminal::ChooseNameEncoding(NameEncoding encoding, std::string&) {
 bool CTerminal::ArgumentsAreConverted() const { return m_state->convertArguments; }
 
 std::string CTerminal::NamesCharsetName() const {
-  return m_state->namesCharset == kCp932 ? "code page 932" : m_state->namesCharset;
+  return m_state->namesCharset == kCp932 ? Tr("code page 932") : m_state->namesCharset;
 }
 
 bool CTerminal::Recode(TextKind from, TextKind to, const std::string& in, std::string& out) const {

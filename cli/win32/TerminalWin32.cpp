@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "Mbcs.h"
+#include "Messages.h"
 #include "Terminal.h"
 
 namespace {
@@ -126,9 +127,9 @@ bool CTerminal::ChooseNameEncoding(NameEncoding encoding, std::string& refusal) 
       break;
   }
   if (!taken) {
-    refusal = std::string("--name-encoding ") + asked +
-              " cannot be used here: Windows gives programs the file names in the system code page (" +
-              std::to_string(system) + "); use --name-encoding auto";
+    refusal = FillMessage(Tr("--name-encoding {1} cannot be used here: Windows gives programs the file names in the "
+                             "system code page ({2}); use --name-encoding auto"),
+                          {asked, std::to_string(system)});
   }
   return taken;
 }
@@ -136,7 +137,7 @@ bool CTerminal::ChooseNameEncoding(NameEncoding encoding, std::string& refusal) 
 bool CTerminal::ArgumentsAreConverted() const { return false; }
 
 std::string CTerminal::NamesCharsetName() const {
-  return "the system code page (" + std::to_string(GetACP()) + ")";
+  return FillMessage(Tr("the system code page ({1})"), {std::to_string(GetACP())});
 }
 
 bool CTerminal::Recode(TextKind from, TextKind to, const std::string& in, std::string& out) const {

@@ -18,11 +18,29 @@ struct CliResult {
   bool crlf = false;
 };
 
+// The language of the program's messages in a run. POSIX: the locale that
+// the run gives it, LC_ALL=C.UTF-8 (English) unless `environment` says
+// otherwise; Windows: the system code page, 932 (Japanese) in the
+// project's Wine prefix; a test program run under another locale has
+// another (tests/cli/CMakeLists.txt).
+enum class Language { english, japanese };
+Language RunLanguage();
+
+// A text as a test expects it in either language.
+struct Said {
+  std::string english;
+  std::string japanese;
+  const std::string& In(Language language) const { return language == Language::english ? english : japanese; }
+  // In the language of RunCli without an environment.
+  const std::string& operator()() const { return In(RunLanguage()); }
+};
+
 // Arguments are texts in UTF-8; POSIX passes them on as they are (the
 // terminal's character set is UTF-8 there: LC_ALL=C.UTF-8), so a test may
 // also give bytes that are no UTF-8. The temporary directory is this
-// process's.
-CliResult RunCli(const std::vector<std::string>& args);
+// process's. POSIX: each "NAME=value" of `environment` sets that variable
+// for the run, a bare "NAME" removes it; Windows takes none.
+CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 // The same with standard error on a terminal of 80 columns: POSIX a
 // pseudo-terminal, Windows a console of this process. `shown` is what the

@@ -20,13 +20,25 @@ namespace {
 
 constexpr bool kWindows = kPathSeparator == '\\';
 
-// The window's result text, and the line end the command adds.
-std::string ResultText(unsigned renamed, unsigned failed) {
+// The counts: in English, both labels in one field; in Japanese the
+// window's result text; and the line end the command adds.
+std::string ResultText(unsigned renamed, unsigned failed, Language language = RunLanguage()) {
   char text[160];
-  std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
-                failed);
+  if (language == Language::english) {
+    std::snprintf(text, sizeof text, "renamed:     %5u\nnot renamed: %5u\n", renamed, failed);
+  } else {
+    std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
+                  failed);
+  }
   return text;
 }
+
+const Said kTaken = {"failed: the new name is taken", u8"失敗: 新しい名前はすでに使われています"};
+const Said kTakenEarlier = {"failed: an earlier rename of this pass took the new name",
+                            u8"失敗: この置換で先に名前を変えたファイルが新しい名前を使っています"};
+const Said kNoFileCanHaveIt = {"failed: no file can have the new name", u8"失敗: 新しい名前のファイルは作れません"};
+const Said kFailed = {": failed: ", u8": 失敗: "};
+const Said kDryRunNote = {"nomvane-cli: dry run: nothing was renamed\n", u8"nomvane-cli: 試行のみ: 名前は何も変更していません\n"};
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
@@ -75,43 +87,67 @@ TEST_F(CliTest, RefusalsTouchNothing) {
   struct Row {
     const char* name;
     std::vector<std::string> args;
-    std::string text;  // on standard error after "nomvane-cli: "
+    Said text;  // on standard error after "nomvane-cli: "
     bool usage;
   };
-  const std::string noDirectory = u8"入力エラー: 対象ディレクトリが入力されていません。";
-  const std::string noSearch = u8"入力エラー: 置換対象文字列が入力されていません。";
-  const std::string noReplacement = u8"入力エラー: 置換文字列が入力されていません。";
+  // In Japanese the window's texts, with the folder looked at.
+  const Said noDirectory = {"no folder given: DIR names the folder whose files are renamed",
+                            u8"入力エラー: 対象ディレクトリが入力されていません。"};
+  const Said noSearch = {"no search text given: SEARCH is the text that each name loses",
+                         u8"入力エラー: 置換対象文字列が入力されていません。"};
+  const Said noReplacement = {"no replacement given: REPLACEMENT is what SEARCH becomes (--remove takes none)",
+                              u8"入力エラー: 置換文字列が入力されていません。"};
+  const std::string missing = dir / "missing";
   std::vector<Row> rows = {
       {"no operands", {}, noDirectory, true},
       {"an empty directory text", {"", "IMG", "pic"}, noDirectory, true},
       {"only the first fault is told", {"", ""}, noDirectory, true},
-      {"a directory that does not exist", {dir / "missing", "IMG", "pic"}, u8"パスエラー: 指定のディレクトリは存在しません。", false},
+      {"a directory that does not exist", {missing, "IMG", "pic"},
+       {"the folder '" + missing + "' does not exist", u8"パスエラー: 指定のディレクトリは存在しません。 '" + missing + "'"},
+       false},
       {"no search text", {d}, noSearch, true},
       {"an empty search text", {d, "", "pic"}, noSearch, true},
       {"no replacement", {d, "IMG"}, noReplacement, true},
       {"an empty replacement", {"--all", d, "IMG", ""}, noReplacement, true},
-      {"no target file", {empty.path(), "IMG", "pic"}, u8"ファイル存在エラー: 指定ディレクトリ内にファイルが存在しません。", false},
-      {"--remove with a replacement", {"--remove", d, "IMG", "pic"}, "--remove takes no REPLACEMENT", true},
-      {"an unknown option", {d, "-IMG", "pic"}, "unknown option '-IMG' (a text that begins with '-' goes after '--')", true},
-      {"too many operands", {d, "IMG", "pic", "more"}, "too many operands: DIR, SEARCH and REPLACEMENT at most", true},
+      {"no target file", {empty.path(), "IMG", "pic"},
+       {"the folder '" + empty.path() + "' holds no file to rename (hidden files and folders are left alone)",
+        u8"ファイル存在エラー: 指定ディレクトリ内にファイルが存在しません。 '" + empty.path() + "'"},
+       false},
+      {"--remove with a replacement", {"--remove", d, "IMG", "pic"},
+       {"--remove takes no REPLACEMENT", u8"--remove は REPLACEMENT を取りません"}, true},
+      {"an unknown option", {d, "-IMG", "pic"},
+       {"unknown option '-IMG' (a text that begins with '-' goes after '--')",
+        u8"'-IMG' というオプションはありません ('-' で始まる文字列は '--' の後に置きます)"},
+       true},
+      {"too many operands", {d, "IMG", "pic", "more"},
+       {"too many operands: DIR, SEARCH and REPLACEMENT at most", u8"引数が多すぎます: DIR、SEARCH、REPLACEMENT までです"},
+       true},
       {"an unknown encoding", {"--name-encoding=latin1", d, "IMG", "pic"},
-       "--name-encoding takes auto, cp932, utf-8 or bytes, not 'latin1'", true},
+       {"--name-encoding takes auto, cp932, utf-8 or bytes, not 'latin1'",
+        u8"--name-encoding の値は auto、cp932、utf-8、bytes のどれかです ('latin1' ではありません)"},
+       true},
       {"a search text that code page 932 has not", {"--name-encoding", "cp932", d, u8"\U0001F600", "pic"},
-       kWindows ? u8"the search text '?" "?' cannot be written in the system code page (932)"
-                : u8"the search text '\U0001F600' cannot be written in code page 932",
+       kWindows ? Said{"the search text '?" "?' cannot be written in the system code page (932)",
+                       u8"置換対象文字列 '?" "?' はシステムのコードページ (932)で表せません"}
+                : Said{u8"the search text '\U0001F600' cannot be written in code page 932",
+                       u8"置換対象文字列 '\U0001F600' はコードページ932で表せません"},
        false},
   };
   if (kWindows) {
-    for (const char* encoding : {"utf-8", "bytes"}) {
+    for (const std::string encoding : {"utf-8", "bytes"}) {
       rows.push_back({"an encoding that is not the system's", {"--name-encoding", encoding, d, "IMG", "pic"},
-                      std::string("--name-encoding ") + encoding +
-                          " cannot be used here: Windows gives programs the file names in the system code page "
-                          "(932); use --name-encoding auto",
+                      {"--name-encoding " + encoding +
+                           " cannot be used here: Windows gives programs the file names in the system code page "
+                           "(932); use --name-encoding auto",
+                       "--name-encoding " + encoding +
+                           u8" はここでは使えません: Windows はファイル名をシステムのコードページ (932) で渡します。"
+                           u8"--name-encoding auto を使ってください"},
                       false});
     }
   } else {
     rows.push_back({"a replacement that is no UTF-8", {"--name-encoding", "utf-8", d, "IMG", "p\xFF"},
-                    "the replacement 'p\\xff' cannot be written in UTF-8", false});
+                    {"the replacement 'p\\xff' cannot be written in UTF-8", u8"置換文字列 'p\\xff' はUTF-8で表せません"},
+                    false});
   }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -121,7 +157,7 @@ TEST_F(CliTest, RefusalsTouchNothing) {
     EXPECT_EQ("", result.out);
     const std::vector<std::string> err = Lines(result.err);
     ASSERT_FALSE(err.empty());
-    EXPECT_EQ("nomvane-cli: " + row.text, err[0]);
+    EXPECT_EQ("nomvane-cli: " + row.text(), err[0]);
     EXPECT_EQ(row.usage ? 6u : 1u, err.size()) << result.err;
     if (row.usage && err.size() > 1) {
       EXPECT_EQ(0u, err[1].find("Usage: nomvane-cli ")) << err[1];
@@ -135,7 +171,7 @@ TEST_F(CliTest, HelpAndVersion) {
   const CliResult help = RunCli({"--help"});
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("Usage: nomvane-cli [--first | --all]")) << help.out;
-  EXPECT_NE(std::string::npos, help.out.find("Exit status:"));
+  EXPECT_NE(std::string::npos, help.out.find(Said{"Exit status:", u8"終了ステータス:"}()));
   EXPECT_EQ("", help.err);
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(0, version.status);
@@ -181,9 +217,9 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsToldAndThePassGoesOnToItsEnd) {
     if (row.fullDevice && kWindows) continue;  // no device that is always full
     ASSERT_TRUE(result.finished) << result.err;
     EXPECT_EQ(4, result.status) << result.err;
-    EXPECT_NE(std::string::npos,
-              result.err.find("nomvane-cli: standard output could not be written: the listing of what was done is lost"))
-        << result.err;
+    const Said lost = {"nomvane-cli: standard output could not be written: the listing of what was done is lost",
+                       u8"nomvane-cli: 標準出力に書けません: 行ったことの一覧は失われました"};
+    EXPECT_NE(std::string::npos, result.err.find(lost())) << result.err;
     EXPECT_EQ(row.fullDevice ? 0u : 2u, Lines(result.out).size()) << result.out;
     EXPECT_TRUE(check.Holds(row.renamed, 0));
   }
@@ -214,7 +250,7 @@ TEST_F(CliTest, PassInEachMode) {
       {"removal, first occurrence", {"--remove"}, {"a"}, {"a-a-a.txt"}, {"-a-a.txt"}, {"a-a-a.txt -> -a-a.txt"}, 1, 0},
       {"a text that begins with '-'", {"--"}, {"-x", "+y"}, {"a-x.txt"}, {"a+y.txt"}, {"a-x.txt -> a+y.txt"}, 1, 0},
       {"a taken name", {}, {"1", "2"}, {"a1.txt", "a2.txt"}, {"a1.txt", "a2.txt"},
-       {"a1.txt -> a2.txt: failed: the new name is taken"}, 0, 1},
+       {"a1.txt -> a2.txt: " + kTaken()}, 0, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -256,7 +292,7 @@ TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
   const CliResult dryRun = RunCli({"--dry-run", "--remove", dir.path(), "x"});
   ASSERT_TRUE(dryRun.finished);
   EXPECT_EQ(1, dryRun.status);
-  EXPECT_EQ("nomvane-cli: dry run: nothing was renamed\n", dryRun.err);
+  EXPECT_EQ(kDryRunNote(), dryRun.err);
   EXPECT_EQ(before, ListNames(dir.path()));
   EXPECT_FALSE(Exists(journal));
 
@@ -270,34 +306,33 @@ TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
   const std::vector<std::string> listing = SortedListing(pass.out);
   const unsigned failed = static_cast<unsigned>(
       std::count_if(listing.begin(), listing.end(), [](const std::string& line) {
-        return line.find(": failed: ") != std::string::npos;
+        return line.find(kFailed()) != std::string::npos;
       }));
   const unsigned renamed = static_cast<unsigned>(listing.size()) - failed;
   EXPECT_EQ(ResultText(renamed, failed), pass.out.substr(pass.out.size() - std::min(pass.out.size(), ResultText(renamed, failed).size())));
   EXPECT_EQ(208u, listing.size()) << "every file but the folder, once";
   std::vector<std::string> newNames;
   for (const std::string& line : listing) {
-    if (line.find(": failed: ") == std::string::npos) newNames.push_back(line.substr(line.find(" -> ") + 4));
+    if (line.find(kFailed()) == std::string::npos) newNames.push_back(line.substr(line.find(" -> ") + 4));
   }
   for (const std::string& line : listing) {
     SCOPED_TRACE(line);
     const std::string oldName = line.substr(0, line.find(" -> "));
-    const bool failedLine = line.find(": failed: ") != std::string::npos;
+    const bool failedLine = line.find(kFailed()) != std::string::npos;
     const bool takenAgain = std::find(newNames.begin(), newNames.end(), oldName) != newNames.end();
     EXPECT_EQ(failedLine || takenAgain, Exists(dir / oldName));
   }
   for (const std::string& name : newNames) EXPECT_TRUE(Exists(dir / name)) << name;
-  const char* failures[] = {"bx.jpg -> b.jpg: failed: the new name is taken",
-                            "cx.jpg -> c.jpg: failed: the new name is taken",
-                            "x -> : failed: no file can have the new name"};
-  for (const char* failure : failures) {
+  const std::string failures[] = {"bx.jpg -> b.jpg: " + kTaken(), "cx.jpg -> c.jpg: " + kTaken(),
+                                  "x -> : " + kNoFileCanHaveIt()};
+  for (const std::string& failure : failures) {
     EXPECT_NE(listing.end(), std::find(listing.begin(), listing.end(), failure)) << failure;
   }
   const bool axFirst = std::find(listing.begin(), listing.end(), "ax.jpg -> a.jpg") != listing.end();
   EXPECT_NE(listing.end(),
             std::find(listing.begin(), listing.end(),
                       std::string(axFirst ? "xa.jpg" : "ax.jpg") +
-                          " -> a.jpg: failed: an earlier rename of this pass took the new name"));
+                          " -> a.jpg: " + kTakenEarlier()));
   for (int i = 0; i < 200; ++i) EXPECT_TRUE(Exists(dir / ("n" + std::to_string(i) + "x.dat"))) << i;
 }
 
@@ -360,10 +395,12 @@ TEST_F(CliTest, FileErrorEndsThePassAndKeepsEarlierRenames) {
   const CliResult result = RunCli({dir.path(), "IMG", "pic"});
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(3, result.status);
-  // Windows: the sharing violation; Linux: the immutable file's EPERM.
-  const std::string text = kWindows ? u8"無題のﾌｧｲﾙ へのｱｸｾｽ中に共有違反が発生しました。"
-                                    : u8"無題のﾌｧｲﾙ へのｱｸｾｽは拒否されました。";
-  EXPECT_EQ("nomvane-cli: b_IMG.jpg -> b_pic.jpg: " + text + "\n", result.err);
+  // Windows: the sharing violation; Linux: the immutable file's EPERM. In
+  // Japanese the window's texts.
+  const Said text = kWindows ? Said{"a sharing violation: another program holds the file",
+                                    u8"無題のﾌｧｲﾙ へのｱｸｾｽ中に共有違反が発生しました。"}
+                             : Said{"access is denied", u8"無題のﾌｧｲﾙ へのｱｸｾｽは拒否されました。"};
+  EXPECT_EQ("nomvane-cli: b_IMG.jpg -> b_pic.jpg: " + text() + "\n", result.err);
   const bool aFirst = Exists(dir / "a_pic.jpg");
   if (kWindows) {
     EXPECT_TRUE(aFirst) << "a_IMG.jpg comes first in a sorted listing";
@@ -382,10 +419,12 @@ TEST_F(CliTest, JournalThatCannotBePlacedRenamesNothing) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(3, result.status);
     EXPECT_EQ(ResultText(0, 0), result.out);
-    EXPECT_EQ(0u, result.err.find(u8"nomvane-cli: ファイル作成エラー: "
-                                  u8"環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
-                                  u8"このツールはTMPファイルを"))
-        << result.err;
+    const Said refusal = {"nomvane-cli: the journal of renamed files cannot be made at '",
+                          u8"nomvane-cli: ファイル作成エラー: "
+                          u8"環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
+                          u8"このツールはTMPファイルを"};
+    EXPECT_EQ(0u, result.err.find(refusal())) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(temp / "missing")) << "the path looked at is named";
     EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(dir.path()));
   }
 }
@@ -405,17 +444,16 @@ TEST_F(CliTest, NamesOnlyLinuxCanHoldKeepThePassesPromises) {
   // created, so no file is renamed twice and none is hidden behind one.
   const Row rows[] = {
       {"line ends", true, {"a\r", "a\nz", "ab"}, {"a", "ab"}, {"a\nz", "a\r", "abb"},
-       {"a\\x0a" "z -> ab\\x0a" "z: failed: no file can have the new name",
-        "a\\x0d -> ab\\x0d: failed: no file can have the new name", "ab -> abb"},
+       {"a\\x0a" "z -> ab\\x0a" "z: " + kNoFileCanHaveIt(), "a\\x0d -> ab\\x0d: " + kNoFileCanHaveIt(), "ab -> abb"},
        1, 2},
       {"a line end removed", true, {"x\ny", "z\r"}, {"--remove", "--all", "\n"}, {"xy", "z\r"},
        {"x\\x0ay -> xy"}, 1, 0},
       {"a * that matches nothing", false, {"k.txt"}, {"k", "q*"}, {"k.txt"},
-       {"k.txt -> q*.txt: failed: no file can have the new name"}, 0, 1},
+       {"k.txt -> q*.txt: " + kNoFileCanHaveIt()}, 0, 1},
       {"a ? that matches nothing", false, {"k.txt"}, {"k", "??"}, {"k.txt"},
-       {"k.txt -> ??.txt: failed: no file can have the new name"}, 0, 1},
+       {"k.txt -> ??.txt: " + kNoFileCanHaveIt()}, 0, 1},
       {"a * that matches the file itself", false, {"ax.txt"}, {"x", "*"}, {"ax.txt"},
-       {"ax.txt -> a*.txt: failed: the new name is taken"}, 0, 1},
+       {"ax.txt -> a*.txt: " + kTaken()}, 0, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -74,7 +74,7 @@ TEST_F(CliUndoTest, PassThenUndoRestoresEveryNameAndContent) {
   EXPECT_EQ(before, Contents(dir));
   const std::vector<std::string> lines = Lines(undo.out);
   ASSERT_EQ(4u, lines.size());
-  EXPECT_EQ("undone 3, not undone 0", lines.back());
+  EXPECT_EQ((Said{"undone 3, not undone 0", u8"元に戻した数 3、戻せなかった数 0"}()), lines.back());
   EXPECT_NE(std::string::npos, undo.out.find("photo_photo_3.jpg -> IMG_IMG_3.jpg\n"));
 
   const CliResult history = Cli({"--history"});
@@ -102,12 +102,16 @@ TEST_F(CliUndoTest, UndoAfterTheFolderChangedUndoesTheRestAndNamesEachException)
   EXPECT_EQ(1, undo.status) << undo.err;
   std::vector<std::string> lines = Lines(undo.out);
   std::sort(lines.begin(), lines.end());
-  const std::vector<std::string> expected = {
-      "p_1.jpg -> IMG_1.jpg: not undone: the file is gone",
-      "p_2.jpg -> IMG_2.jpg: not undone: the old name is taken now",
-      "p_IMG_3.jpg -> IMG_IMG_3.jpg: not undone: the file under the new name is another one, or it changed",
-      "undone 0, not undone 3",
+  std::vector<std::string> expected = {
+      "p_1.jpg -> IMG_1.jpg: " + Said{"not undone: the file is gone", u8"元に戻せません: ファイルがありません"}(),
+      "p_2.jpg -> IMG_2.jpg: " +
+          Said{"not undone: the old name is taken now", u8"元に戻せません: 元の名前が使われています"}(),
+      "p_IMG_3.jpg -> IMG_IMG_3.jpg: " +
+          Said{"not undone: the file under the new name is another one, or it changed",
+               u8"元に戻せません: 新しい名前のファイルが別のファイルか、変更されています"}(),
+      Said{"undone 0, not undone 3", u8"元に戻した数 0、戻せなかった数 3"}(),
   };
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(expected, lines);
   const Folder after = {{"IMG_2.jpg", "a new file under the old name"},
                         {"notes.txt", "notes.txt"},
@@ -145,7 +149,7 @@ TEST_F(CliUndoTest, NothingToUndoIsRefused) {
   TestDir other;
   const CliResult undo = Cli({"--undo", other.path()});
   EXPECT_EQ(2, undo.status);
-  EXPECT_EQ(0u, undo.err.find("nomvane-cli: no pass to undo over ")) << undo.err;
+  EXPECT_EQ(0u, undo.err.find(Said{"nomvane-cli: no pass to undo over '", u8"nomvane-cli: 履歴に '"}())) << undo.err;
   EXPECT_EQ(before, Contents(dir));
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -15,13 +16,23 @@ namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(60);
 
-// The environment with the terminal's character set made UTF-8.
-std::vector<std::string> ChildEnvironment() {
+// The environment with the terminal's character set made UTF-8 and the
+// messages English, then the run's own changes. No locale variable but
+// LC_ALL=C.UTF-8 is inherited, so that a run's language is the test's.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
+  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) env.emplace_back(*entry);
+    const std::string name = nameOf(*entry);
+    if (name.compare(0, 3, "LC_") != 0 && name != "LANG" && name != "LANGUAGE") env.emplace_back(*entry);
   }
   env.emplace_back("LC_ALL=C.UTF-8");
+  for (const std::string& change : changes) {
+    const std::string name = nameOf(change);
+    env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& entry) { return nameOf(entry) == name; }),
+              env.end());
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
   return env;
 }
 
@@ -30,8 +41,8 @@ std::vector<std::string> ChildEnvironment() {
 // With a `shellTail`, bash runs the program with its standard output going
 // to that tail ("> /dev/full", "| head -2"), and its exit status is the
 // program's own.
-CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, std::string& errText,
-              const std::string& shellTail = std::string()) {
+CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment, int errRead,
+              int errWrite, std::string& errText, const std::string& shellTail = std::string()) {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
@@ -50,7 +61,7 @@ CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, s
   argv.reserve(argStrings.size() + 1);
   for (std::string& arg : argStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envStrings = ChildEnvironment();
+  std::vector<std::string> envStrings = ChildEnvironment(environment);
   std::vector<char*> envp;
   envp.reserve(envStrings.size() + 1);
   for (std::string& entry : envStrings) envp.push_back(entry.data());
@@ -102,11 +113,13 @@ CliResult Run(const std::vector<std::string>& args, int errRead, int errWrite, s
 
 }  // namespace
 
-CliResult RunCli(const std::vector<std::string>& args) {
+Language RunLanguage() { return Language::english; }
+
+CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
   std::string errText;
-  CliResult result = Run(args, err[0], err[1], errText);
+  CliResult result = Run(args, environment, err[0], err[1], errText);
   result.err = errText;
   return result;
 }
@@ -120,7 +133,7 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& sh
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   shown.clear();
-  return Run(args, master, slave, shown);
+  return Run(args, {}, master, slave, shown);
 }
 
 namespace {
@@ -129,7 +142,7 @@ CliResult RunInShell(const std::vector<std::string>& args, const std::string& ta
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
   std::string errText;
-  CliResult result = Run(args, err[0], err[1], errText, tail);
+  CliResult result = Run(args, {}, err[0], err[1], errText, tail);
   result.err = errText;
   return result;
 }

@@ -155,7 +155,9 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
 
 }  // namespace
 
-CliResult RunCli(const std::vector<std::string>& args) { return Run(args, nullptr); }
+Language RunLanguage() { return GetACP() == 932 ? Language::japanese : Language::english; }
+
+CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>&) { return Run(args, nullptr); }
 
 CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int lines) {
   CliResult result = Run(args, nullptr, lines);
