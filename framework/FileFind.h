@@ -15,6 +15,11 @@ constexpr uint32_t kAttributeDirectory = 0x10;
 struct FindEntry {
   CString name;
   uint32_t attributes = 0;
+  // Windows: the entry's real name holds a character that the system's
+  // code page cannot write, and `name` is only the system's likeness of it
+  // (a best-fit letter or "?" for each such character). No file has that
+  // name: nothing done through it reaches this entry.
+  bool outsideCodePage = false;
 };
 
 // What a platform's listing provides; the backend of CFileFind.
@@ -47,6 +52,8 @@ class CFileFind {
   bool IsDots() const { return m_current.name == "." || m_current.name == ".."; }
   bool IsHidden() const { return (m_current.attributes & kAttributeHidden) != 0; }
   bool IsDirectory() const { return (m_current.attributes & kAttributeDirectory) != 0; }
+  // See FindEntry::outsideCodePage; always false on POSIX.
+  bool IsNameOutsideCodePage() const { return m_current.outsideCodePage; }
 
   // Test seam. A live listing meets a renamed file again only when the
   // platform's directory reading happens to reach it, which no test can

@@ -34,15 +34,34 @@ bool ListedAsAsked(const char* path) {
   return std::strcmp(data.cFileName, LastPart(path)) == 0;
 }
 
+// A listed entry from the wide listing. The narrow listing would hand over
+// a name that the code page cannot write as its likeness ("naïve" as
+// "naive", "한글" as "??"), which no file has, and nothing would tell it
+// from a real name; the wide one tells, and gives the same likeness.
+void TakeEntry(const WIN32_FIND_DATAW& data, FindEntry& entry) {
+  entry.attributes = data.dwFileAttributes;
+  entry.outsideCodePage = false;
+  const int length = static_cast<int>(wcslen(data.cFileName));
+  char name[MAX_PATH * 2 + 1];
+  BOOL usedDefault = FALSE;
+  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, data.cFileName, length, name, sizeof name - 1, nullptr,
+                                 &usedDefault);
+  if (size <= 0 || usedDefault) {
+    entry.outsideCodePage = true;
+    size = WideCharToMultiByte(CP_ACP, 0, data.cFileName, length, name, sizeof name - 1, nullptr, nullptr);
+    if (size < 0) size = 0;
+  }
+  entry.name = CString(name, size);
+}
+
 class Win32FindSource : public FindSource {
  public:
   explicit Win32FindSource(HANDLE handle) : m_handle(handle) {}
   ~Win32FindSource() override { FindClose(m_handle); }
   bool Next(FindEntry& entry) override {
-    WIN32_FIND_DATAA data;
-    if (!FindNextFileA(m_handle, &data)) return false;
-    entry.name = data.cFileName;
-    entry.attributes = data.dwFileAttributes;
+    WIN32_FIND_DATAW data;
+    if (!FindNextFileW(m_handle, &data)) return false;
+    TakeEntry(data, entry);
     return true;
   }
 
@@ -59,11 +78,18 @@ bool PatternMatchesName(const char* pattern, const char* name) {
 }
 
 std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry& first) {
-  WIN32_FIND_DATAA data;
-  HANDLE handle = FindFirstFileA(pattern, &data);
+  // The pattern read as the narrow call reads it, into as much room as it
+  // has: a path of more than MAX_PATH characters is refused alike.
+  wchar_t wide[MAX_PATH + 1];
+  const int length = MultiByteToWideChar(CP_ACP, 0, pattern.GetString(), pattern.GetLength() + 1, wide, MAX_PATH + 1);
+  if (length <= 0) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  WIN32_FIND_DATAW data;
+  HANDLE handle = FindFirstFileW(wide, &data);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  first.name = data.cFileName;
-  first.attributes = data.dwFileAttributes;
+  TakeEntry(data, first);
   return std::make_unique<Win32FindSource>(handle);
 }
 
