@@ -102,6 +102,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
       return status;
     }
   }
+  if (options.recursive) return RunTree(options, dir, search, replace);
   const int count = CountTargetFiles(dir);
   if (count == 0) {
     return Refuse(TrNoop("the folder '{1}' holds no file to rename (hidden files and folders are left alone)"),

@@ -45,6 +45,10 @@ class CCommand {
   int RunUndo(const CommandOptions& options);
   int RunHistory();
   void WriteResult(int32_t renamed, int32_t failed);
+  // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
+  // after the checks of Run.
+  int RunTree(const CommandOptions& options, const CString& dir, const CString& search, const CString& replace);
+  void WriteFolder(const CString& dir, const std::vector<CString>& parts);
 
   CTerminal& m_terminal;
   COutput& m_output;

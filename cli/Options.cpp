@@ -113,11 +113,39 @@ bool ParseEncoding(const std::string& value, NameEncoding& encoding) {
   return false;
 }
 
+// "--name V" or "--name=V": true when `args[i]` is the option `name`; then
+// `value` holds its value (and `i` is moved past it), or `error` says that
+// it is missing.
+bool ValueOption(const std::vector<CommandArgument>& args, size_t& i, const std::string& name,
+                 CommandArgument& value, std::string& error) {
+  const std::string& arg = args[i].text;
+  if (arg == name) {
+    if (i + 1 == args.size()) {
+      error = name + " needs a value";
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.compare(0, name.size() + 1, name + "=") != 0) return false;
+  value = args[i];
+  value.text = arg.substr(name.size() + 1);
+  return true;
+}
+
+bool ParseDepth(const std::string& text, int& depth) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  depth = std::stoi(text);
+  return true;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, UsageError& error) {
   const std::string kEncodingOption = "--name-encoding";
   bool optionsEnd = false;
+  bool depthGiven = false;
+  CommandArgument value;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i].text;
     // "/?": Windows' own way to ask a program for its usage; no folder
@@ -144,6 +172,23 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       options.undo = true;
     } else if (arg == "--history") {
       options.history = true;
+    } else if (arg == "--recursive" || arg == "-R") {
+      options.recursive = true;
+    } else if (arg == "--hidden") {
+      options.hidden = true;
+    } else if (ValueOption(args, i, "--max-depth", value, error)) {
+      if (!error.empty()) return false;
+      if (!ParseDepth(value.text, options.maxDepth)) {
+        error = "--max-depth takes a number of folders below DIR (0 or more), not '" + value.text + "'";
+        return false;
+      }
+      depthGiven = true;
+    } else if (ValueOption(args, i, "--include", value, error)) {
+      if (!error.empty()) return false;
+      options.includes.push_back(value);
+    } else if (ValueOption(args, i, "--exclude", value, error)) {
+      if (!error.empty()) return false;
+      options.excludes.push_back(value);
     } else if (arg == kEncodingOption || arg.compare(0, kEncodingOption.size() + 1, kEncodingOption + "=") == 0) {
       std::string value;
       if (arg == kEncodingOption) {
@@ -165,6 +210,15 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     }
   }
   if (options.help || options.version) return true;
+  if (depthGiven && !options.recursive) {
+    error = "--max-depth goes with --recursive";
+    return false;
+  }
+  const bool selects = options.recursive || options.hidden || !options.includes.empty() || !options.excludes.empty();
+  if (selects && (options.undo || options.history)) {
+    error = "--recursive, --max-depth, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history";
+    return false;
+  }
   if (options.undo && options.history) {
     error = {TrNoop("--undo and --history go alone"), ""};
     return false;

@@ -24,6 +24,14 @@ struct CommandOptions {
   bool undo = false;     // --undo [DIR]
   bool history = false;  // --history
   NameEncoding encoding = NameEncoding::automatic;
+  // -R, --recursive: DIR and every folder under it, to --max-depth N
+  // folders below DIR (-1: no limit).
+  bool recursive = false;
+  int maxDepth = -1;
+  bool hidden = false;  // --hidden: hidden files and folders take part too
+  // --include GLOB, --exclude GLOB, as given (each may come again).
+  std::vector<CommandArgument> includes;
+  std::vector<CommandArgument> excludes;
   // DIR, SEARCH and REPLACEMENT, as many as were given (with --undo, DIR
   // at most).
   std::vector<CommandArgument> operands;

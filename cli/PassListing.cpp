@@ -7,6 +7,7 @@
 #include "File.h"
 #include "Journal.h"
 #include "Messages.h"
+#include "Platform.h"
 #include "System.h"
 
 namespace {
@@ -26,8 +27,15 @@ CPassListing::CPassListing(COutput& output) : m_output(output) {
 
 void CPassListing::Begin(const CString& dir, int total, bool listFiles, bool drawBar, int columns) {
   m_dir = dir;
+  m_folderParts.clear();
+  m_folderPath = dir;
   m_listFiles = listFiles;
   if (drawBar) m_bar = std::make_unique<CProgressBar>(m_output, total, columns, CProgressBar::Clock::now());
+}
+
+void CPassListing::SetFolder(const std::vector<CString>& parts, const CString& path) {
+  m_folderParts = parts;
+  m_folderPath = path;
 }
 
 void CPassListing::End() {
@@ -96,11 +104,21 @@ bool CPassListing::RenameUnderWay(CString& oldPath, CString& newPath) const {
 }
 
 void CPassListing::WriteRename(OutStream stream, const CString& oldPath, const CString& newPath) {
-  // Both paths are the directory, one separator and the name.
-  const size_t skip = static_cast<size_t>(m_dir.GetLength()) + 1;
+  // Both paths are the folder, one separator and the name.
+  const size_t skip = static_cast<size_t>(m_folderPath.GetLength()) + 1;
+  WriteFolderPrefix(stream);
   m_output.WriteName(stream, oldPath.str().substr(std::min(skip, oldPath.str().size())));
   m_output.Write(stream, TextKind::program, " -> ");
+  WriteFolderPrefix(stream);
   m_output.WriteName(stream, newPath.str().substr(std::min(skip, newPath.str().size())));
+}
+
+void CPassListing::WriteFolderPrefix(OutStream stream) {
+  // The separator is shown as itself, not as a name's backslash.
+  for (const CString& part : m_folderParts) {
+    m_output.WriteName(stream, part.str());
+    m_output.Write(stream, TextKind::program, std::string(1, kPathSeparator));
+  }
 }
 
 void CPassListing::List(const CString& oldPath, const CString& newPath, const char* failure) {

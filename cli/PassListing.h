@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "Output.h"
 #include "PassObserver.h"
@@ -21,6 +22,18 @@ class CPassListing : public CPassObserver {
   // After the pass, or after a file error ended it: the bar's last state
   // stays on its line.
   void End();
+  // A recursive run, before each folder's pass: its path inside the
+  // directory given to Begin (folder by folder) and its full path. The
+  // files are then named by their path inside that directory.
+  void SetFolder(const std::vector<CString>& parts, const CString& path);
+
+  // Around a note on standard error in the middle of a run.
+  void HideBar() {
+    if (m_bar) m_bar->Hide();
+  }
+  void ShowBar() {
+    if (m_bar) m_bar->Show();
+  }
 
   void OnExamined() override;
   void OnRenaming(const CString& oldPath, const CString& newPath) override;
@@ -36,11 +49,14 @@ class CPassListing : public CPassObserver {
   void WriteRename(OutStream stream, const CString& oldPath, const CString& newPath);
 
  private:
+  void WriteFolderPrefix(OutStream stream);
   void List(const CString& oldPath, const CString& newPath, const char* failure);
 
   COutput& m_output;
   std::unique_ptr<CProgressBar> m_bar;
   CString m_dir;
+  std::vector<CString> m_folderParts;  // of the folder under m_dir whose pass runs
+  CString m_folderPath;
   bool m_listFiles = true;
   bool m_journalRefused = false;
   bool m_underWay = false;

@@ -1,0 +1,135 @@
+// --recursive: the tree's folders found first (Walk.h), then each folder's
+// files as one pass of its own, exactly the pass of a single folder (its
+// journal, its lock, its counts, its record in the history), listed and
+// counted as one run.
+
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "DryRunMedium.h"
+#include "Mbcs.h"
+#include "PassMedium.h"
+#include "Platform.h"
+#include "RenameJob.h"
+#include "Walk.h"
+
+namespace {
+
+const char kProgram[] = "nomvane-cli: ";
+
+// Whether the text holds a character that separates folders in a path. A
+// new name holding one would name a file in another folder, which the run
+// may pass over after this one: the file would be renamed a second time.
+bool HoldsSeparator(const CString& text) {
+  const int length = text.GetLength();
+  for (int pos = 0; pos < length; pos += CharSizeAt(text.GetString(), length, pos)) {
+    const char c = text.GetString()[pos];
+    if (c == '/' || c == kPathSeparator) return true;
+  }
+  return false;
+}
+
+const char* WhyUnreadable(WalkError error) {
+  switch (error) {
+    case WalkError::denied:
+      return "permission denied";
+    case WalkError::gone:
+      return "it is gone, or no folder any more";
+    case WalkError::other:
+      break;
+  }
+  return "the system refuses to list it";
+}
+
+}  // namespace
+
+void CCommand::WriteFolder(const CString& dir, const std::vector<CString>& parts) {
+  if (parts.empty()) {
+    m_output.WriteName(OutStream::err, dir.str());
+    return;
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) m_output.Write(OutStream::err, TextKind::program, std::string(1, kPathSeparator));
+    m_output.WriteName(OutStream::err, parts[i].str());
+  }
+}
+
+int CCommand::RunTree(const CommandOptions& options, const CString& dir, const CString& search,
+                      const CString& replace) {
+  if (HoldsSeparator(replace)) {
+    return Refuse(TextKind::program,
+                  "with --recursive the replacement cannot hold a path separator: the file would move into "
+                  "another folder of the run",
+                  false);
+  }
+  CWalkRule rule;
+  rule.maxDepth = options.maxDepth;
+  rule.hidden = options.hidden;
+  const std::vector<CWalkItem> items = WalkTree(dir, rule);
+
+  // What the walk passes over is told first, before any file is renamed.
+  int total = 0;
+  bool leftAlone = false;
+  for (const CWalkItem& item : items) {
+    if (item.kind == CWalkItem::folder) {
+      total += CountTargetFiles(item.path);
+      continue;
+    }
+    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    WriteFolder(dir, item.parts);
+    if (item.kind == CWalkItem::unreadable) {
+      leftAlone = true;
+      m_output.Write(OutStream::err, TextKind::program,
+                     std::string(": this folder cannot be read (") + WhyUnreadable(item.error) +
+                         "); its files are left alone\n");
+    } else {
+      m_output.Write(OutStream::err, TextKind::program, ": the same folder as ");
+      WriteFolder(dir, item.firstParts);
+      m_output.Write(OutStream::err, TextKind::program, ", met before; passed over\n");
+    }
+  }
+  if (total == 0) return Warn(kNoTargetFileWarning, false);
+
+  m_listing.Begin(dir, total, !options.quiet, !options.quiet && m_output.IsTerminal(OutStream::err),
+                  m_terminal.TerminalColumns(OutStream::err));
+  int32_t renamed = 0, failed = 0;
+  for (const CWalkItem& item : items) {
+    if (item.kind != CWalkItem::folder) continue;
+    if (!StillTheFolder(item)) {
+      leftAlone = true;
+      m_listing.HideBar();
+      m_output.Write(OutStream::err, TextKind::program, kProgram);
+      WriteFolder(dir, item.parts);
+      m_output.Write(OutStream::err, TextKind::program,
+                     ": this folder was moved or replaced during the run; its files are left alone\n");
+      m_listing.ShowBar();
+      continue;
+    }
+    CRenameJob job;
+    job.SetUp(item.path, search, replace, options.remove ? 1 : 0, options.replaceAll ? 1 : 0);
+    m_listing.SetFolder(item.parts, item.path);
+    if (options.dryRun) {
+      CDryRunMedium simulation;
+      job.RunOver(simulation, m_listing);
+    } else {
+      CDiskMedium disk;
+      job.RunRecorded(disk, m_listing);
+    }
+    int32_t folderRenamed = 0, folderFailed = 0;
+    job.GetCounts(&folderRenamed, &folderFailed);
+    renamed += folderRenamed;
+    failed += folderFailed;
+    // A journal that cannot be placed (or is held) refuses every later
+    // folder as well: the run ends with what it has done.
+    if (m_listing.JournalRefused()) break;
+  }
+  m_listing.End();
+
+  WriteResult(renamed, failed);
+  if (options.dryRun && !options.quiet) {
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + "dry run: nothing was renamed\n");
+  }
+  if (m_listing.JournalRefused()) return kExitFileError;
+  return failed > 0 || leftAlone ? kExitSomeFailed : kExitDone;
+}

@@ -1,0 +1,98 @@
+// The walk's folders on Windows: a subfolder is taken from its parent's
+// listing only when it is a folder and no reparse point (a junction, a
+// symbolic link, a mount point), and its identity is asked of the folder
+// itself, opened without following a reparse point.
+#include <windows.h>
+
+#include "Walk.h"
+
+namespace {
+
+WalkError ErrorOf(DWORD code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return WalkError::denied;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+      return WalkError::gone;
+    default:
+      return WalkError::other;
+  }
+}
+
+// Opens `path` for its attributes only, as a folder, sharing everything so
+// that no pass of another program is disturbed.
+bool IdentityOfFolder(const CString& path, DWORD flags, CFolderIdentity& identity, WalkError& error) {
+  const HANDLE handle =
+      CreateFileA(path.GetString(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ErrorOf(GetLastError());
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL known = GetFileInformationByHandle(handle, &info);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!known) {
+    error = ErrorOf(code);
+    return false;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    error = WalkError::gone;
+    return false;
+  }
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+CWalkFolder::~CWalkFolder() = default;
+
+bool CWalkFolder::OpenRoot(const CString& path, CFolderIdentity& identity, WalkError& error) {
+  m_path = path;
+  // DIR itself may be reached through a junction the user named.
+  return IdentityOfFolder(path, 0, identity, error);
+}
+
+bool CWalkFolder::OpenChild(const CWalkFolder& parent, const CString& name, CFolderIdentity& identity,
+                            WalkError& error) {
+  m_path = parent.m_path + "\\" + name;
+  return IdentityOfFolder(m_path, FILE_FLAG_OPEN_REPARSE_POINT, identity, error);
+}
+
+bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError& error) {
+  WIN32_FIND_DATAA data;
+  const HANDLE find = FindFirstFileA((m_path + "\\*").GetString(), &data);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    // A drive root lists without "." and ".."; an empty folder always has them.
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return true;
+    error = ErrorOf(code);
+    return false;
+  }
+  do {
+    const CString name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+    subfolders.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
+  } while (FindNextFileA(find, &data));
+  const DWORD code = GetLastError();
+  FindClose(find);
+  if (code != ERROR_NO_MORE_FILES) {
+    error = ErrorOf(code);
+    return false;
+  }
+  return true;
+}
+
+bool IdentityOfPath(const CString& path, CFolderIdentity& identity) {
+  WalkError error = WalkError::other;
+  return IdentityOfFolder(path, 0, identity, error);
+}
