@@ -216,7 +216,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   }
   const bool selects = options.recursive || options.hidden || !options.includes.empty() || !options.excludes.empty();
   if (selects && (options.undo || options.history)) {
-    error = "--recursive, --max-depth, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history";
+    error = "--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history";
     return false;
   }
   if (options.undo && options.history) {

@@ -54,6 +54,12 @@ CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int l
 // The same with standard output on a device that is always full (POSIX:
 // `> /dev/full`); not finished where there is none.
 CliResult RunCliIntoFullDevice(const std::vector<std::string>& args);
+#ifndef _WIN32
+// POSIX: the same, with a folder's permissions binding the program as they
+// bind a user: as root it runs through setpriv without the capabilities
+// that pass over them.
+CliResult RunCliBoundByPermissions(const std::vector<std::string>& args);
+#endif
 
 // An output's lines, without their line feeds.
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -42,7 +42,8 @@ void Collect(const std::string& root, const std::string& inside, const std::vect
     const std::string key = inside.empty() ? name : inside + kPathSeparator + name;
     const FolderInvariant::Entry entry = EntryOf(path);
     tree[key] = entry;
-    if (entry.directory) Collect(root, key, skipped, tree);
+    // A link is an entry of its own; what it leads to is not the folder's.
+    if (entry.directory && !IsLink(path)) Collect(root, key, skipped, tree);
   }
 }
 

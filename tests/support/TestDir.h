@@ -29,6 +29,8 @@ void MakeFile(const std::string& path, const std::string& content = "");
 void MakeDirectory(const std::string& path);
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A symbolic link (Windows: a reparse point, as Wine shows a Linux link).
+bool IsLink(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 // The names in a directory, without "." and "..", sorted bytewise.
 std::vector<std::string> ListNames(const std::string& dir);

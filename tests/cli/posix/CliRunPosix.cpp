@@ -40,9 +40,11 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 // `errWrite` (a pipe's or a terminal's end), reading `errRead` as well.
 // With a `shellTail`, bash runs the program with its standard output going
 // to that tail ("> /dev/full", "| head -2"), and its exit status is the
-// program's own.
+// program's own. `prefix`: a program (by its full path) and its arguments
+// that start nomvane-cli in their turn.
 CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment, int errRead,
-              int errWrite, std::string& errText, const std::string& shellTail = std::string()) {
+              int errWrite, std::string& errText, const std::string& shellTail = std::string(),
+              const std::vector<std::string>& prefix = {}) {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
@@ -52,7 +54,8 @@ CliResult Run(const std::vector<std::string>& args, const std::vector<std::strin
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
 
-  std::vector<std::string> argStrings = {NOMVANE_CLI_PATH};
+  std::vector<std::string> argStrings = prefix;
+  argStrings.emplace_back(NOMVANE_CLI_PATH);
   if (!shellTail.empty()) {
     argStrings = {"/bin/bash", "-c", "\"$0\" \"$@\" " + shellTail + "; exit ${PIPESTATUS[0]}", NOMVANE_CLI_PATH};
   }
@@ -154,3 +157,16 @@ CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int l
 }
 
 CliResult RunCliIntoFullDevice(const std::vector<std::string>& args) { return RunInShell(args, "> /dev/full"); }
+
+CliResult RunCliBoundByPermissions(const std::vector<std::string>& args) {
+  std::vector<std::string> prefix;
+  if (geteuid() == 0) {
+    prefix = {"/usr/bin/setpriv", "--inh-caps=-all", "--bounding-set=-dac_override,-dac_read_search", "--"};
+  }
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, {}, err[0], err[1], errText, std::string(), prefix);
+  result.err = errText;
+  return result;
+}

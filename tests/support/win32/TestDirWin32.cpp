@@ -11,7 +11,12 @@ void RemoveTree(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+  // A link (under Wine a Linux symbolic link) is never followed: what it
+  // leads to is not the test's.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    RemoveDirectoryA(path.c_str());
+    DeleteFileA(path.c_str());
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     for (const std::string& name : ListNames(path)) RemoveTree(path + "\\" + name);
     RemoveDirectoryA(path.c_str());
   } else {
@@ -73,6 +78,11 @@ void MakeDirectory(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 bool IsDirectory(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

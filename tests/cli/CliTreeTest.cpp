@@ -1,0 +1,284 @@
+// nomvane-cli --recursive as a user meets it: the built program run as its
+// own process over real nested folders, natively and under Wine, with real
+// symbolic links (under Wine made on the Linux side, as a user's would be),
+// a real bind mount and a folder that permissions shut; the tree is checked
+// afterwards, the folders around it too.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "FolderInvariant.h"
+#include "Journal.h"
+#include "System.h"
+#include "TestDir.h"
+#ifdef _WIN32
+#include "WineLinux.h"
+#endif
+
+namespace {
+
+constexpr bool kWindows = kPathSeparator == '\\';
+
+std::string ResultText(unsigned renamed, unsigned failed) {
+  char text[160];
+  std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
+                failed);
+  return text;
+}
+
+// A path written with '/' in the platform's own form.
+std::string Native(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = kPathSeparator;
+  }
+  return path;
+}
+
+// Runs a Linux command on the Linux side (natively the shell itself).
+bool Linux(const std::string& command) {
+#ifdef _WIN32
+  return RunLinuxCommand(command) == 0;
+#else
+  return std::system(command.c_str()) == 0;
+#endif
+}
+
+std::string LinuxOf(const std::string& path) {
+#ifdef _WIN32
+  return LinuxPath(path);
+#else
+  return path;
+#endif
+}
+
+// Symbolic links and mounts made on the Linux side, undone before the
+// folders go, so that no cleanup ever follows one of them.
+class LinuxMade {
+ public:
+  ~LinuxMade() {
+    for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) Linux(*it);
+  }
+  bool Link(const std::string& target, const std::string& link) {
+    if (!Linux("ln -s '" + LinuxOf(target) + "' '" + LinuxOf(link) + "'")) return false;
+    m_undo.push_back("rm -f '" + LinuxOf(link) + "'");
+    return true;
+  }
+  bool BindMount(const std::string& folder, const std::string& on) {
+    if (!Linux("mount --bind '" + LinuxOf(folder) + "' '" + LinuxOf(on) + "' 2>/dev/null")) return false;
+    m_undo.push_back("umount '" + LinuxOf(on) + "'");
+    return true;
+  }
+
+ private:
+  std::vector<std::string> m_undo;
+};
+
+class CliTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetStateDirectory(state.path());
+    char buffer[kSystemPathBuffer];
+    const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
+    originalTemp.assign(buffer, length < kSystemPathBuffer ? length : 0);
+    SetTempDirectory(temp.path());
+    CString path;
+    ASSERT_TRUE(JournalPath(path));
+    journal = path.str();
+  }
+  void TearDown() override { SetTempDirectory(originalTemp); }
+
+  // The tree of most tests: a target file at each of three depths and in a
+  // second folder, a hidden folder and a hidden file, a file the search
+  // does not match; and links the run must not follow: to a folder outside
+  // that holds a target file, and back to DIR itself.
+  void MakeTree() {
+    for (const char* folder : {"a", "a/b", "c", ".h"}) MakeDirectory(dir / Native(folder));
+    for (const char* file : {"IMG_0.JPG", "a/IMG_1.JPG", "a/b/IMG_2.JPG", "a/b/notes.txt", "c/IMG_3.JPG",
+                             ".h/IMG_4.JPG", "a/.IMG_5.JPG"}) {
+      MakeFile(dir / Native(file), file);
+    }
+    MakeHidden(dir / ".h");
+    MakeHidden(dir / Native("a/.IMG_5.JPG"));
+    MakeFile(outside / "IMG_9.JPG", "outside");
+    ASSERT_TRUE(made.Link(outside.path(), dir / Native("a/out")));
+    ASSERT_TRUE(made.Link(dir.path(), dir / Native("a/b/up")));
+  }
+
+  CliResult Cli(const std::vector<std::string>& args) {
+    CliResult result = RunCli(args);
+    EXPECT_TRUE(result.finished) << result.err;
+    return result;
+  }
+
+  TestDir state;
+  TestDir temp;
+  TestDir dir;
+  TestDir outside;
+  std::string journal;
+  std::string originalTemp;
+  LinuxMade made;  // undone first
+};
+
+TEST_F(CliTreeTest, EveryFolderOncePassedAsOneRunWithoutFollowingLinks) {
+  MakeTree();
+  const std::string listing = Native("IMG_0.JPG -> pic_0.JPG\n"
+                                     "a/IMG_1.JPG -> a/pic_1.JPG\n"
+                                     "a/b/IMG_2.JPG -> a/b/pic_2.JPG\n"
+                                     "c/IMG_3.JPG -> c/pic_3.JPG\n") +
+                              ResultText(4, 0);
+
+  FolderInvariant unchanged(dir.path(), {outside.path(), temp.path()});
+  const CliResult dry = Cli({"-R", "--dry-run", dir.path(), "IMG", "pic"});
+  EXPECT_EQ(0, dry.status) << dry.err;
+  EXPECT_EQ(listing, dry.out);
+  EXPECT_EQ("nomvane-cli: dry run: nothing was renamed\n", dry.err);
+  EXPECT_TRUE(unchanged.Holds(0, 0));
+
+  FolderInvariant invariant(dir.path(), {outside.path(), temp.path()}, {journal});
+  const CliResult run = Cli({"--recursive", dir.path(), "IMG", "pic"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(dry.out, run.out) << "the dry run's standard output is the run's, byte for byte";
+  EXPECT_EQ("", run.err);
+  EXPECT_TRUE(Exists(dir / Native(".h/IMG_4.JPG"))) << "a hidden folder stays out";
+  EXPECT_TRUE(Exists(dir / Native("a/.IMG_5.JPG"))) << "a hidden file stays out";
+  EXPECT_TRUE(Exists(outside / "IMG_9.JPG")) << "a link to a folder is not followed";
+  EXPECT_FALSE(Exists(journal)) << "each folder's pass removes its journal";
+  EXPECT_TRUE(invariant.Holds(4, 0));
+}
+
+TEST_F(CliTreeTest, MaxDepthCountsFoldersBelowDir) {
+  MakeTree();
+  FolderInvariant invariant(dir.path(), {outside.path()});
+  const struct {
+    const char* depth;
+    std::vector<const char*> renamed;
+  } rows[] = {
+      {"0", {"IMG_0.JPG"}},
+      {"1", {"IMG_0.JPG", "a/IMG_1.JPG", "c/IMG_3.JPG"}},
+      {"2", {"IMG_0.JPG", "a/IMG_1.JPG", "a/b/IMG_2.JPG", "c/IMG_3.JPG"}},
+      {"9", {"IMG_0.JPG", "a/IMG_1.JPG", "a/b/IMG_2.JPG", "c/IMG_3.JPG"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("--max-depth ") + row.depth);
+    const CliResult dry = Cli({"-R", "--max-depth", row.depth, "--dry-run", dir.path(), "IMG_", "x_"});
+    EXPECT_EQ(0, dry.status) << dry.err;
+    std::vector<std::string> expected;
+    for (const char* file : row.renamed) {
+      const std::string path = Native(file);
+      const size_t name = path.rfind(kPathSeparator) + 1;  // 0 when there is none
+      expected.push_back(path + " -> " + path.substr(0, name) + "x_" + path.substr(name + 4));
+    }
+    std::vector<std::string> lines = Lines(dry.out);
+    lines.resize(lines.size() - 2);
+    EXPECT_EQ(expected, lines);
+  }
+  EXPECT_TRUE(invariant.Holds(0, 0));
+}
+
+TEST_F(CliTreeTest, RefusalsTouchNothing) {
+  MakeTree();
+  // A folder with no target file anywhere under it: the window's refusal.
+  TestDir empty;
+  MakeDirectory(empty / "sub");
+  MakeFile(empty / Native("sub/.IMG_hidden"));
+  MakeHidden(empty / Native("sub/.IMG_hidden"));
+  FolderInvariant invariant(dir.path(), {outside.path(), temp.path()});
+  const std::string d = dir.path();
+  const std::string separatorRefused =
+      "with --recursive the replacement cannot hold a path separator: the file would move into another folder of "
+      "the run";
+  struct Row {
+    std::vector<std::string> args;
+    std::string text;  // the first line on standard error, after "nomvane-cli: "
+  };
+  std::vector<Row> rows = {
+      {{"-R", d, "IMG", "b/IMG"}, separatorRefused},
+      {{"-R", "--all", d, "IMG", "../"}, separatorRefused},
+      {{"--max-depth", "1", d, "IMG", "x"}, "--max-depth goes with --recursive"},
+      {{"-R", "--max-depth", "-1", d, "IMG", "x"},
+       "--max-depth takes a number of folders below DIR (0 or more), not '-1'"},
+      {{"-R", "--max-depth=one", d, "IMG", "x"},
+       "--max-depth takes a number of folders below DIR (0 or more), not 'one'"},
+      {{"-R", d, "IMG", "x", "--max-depth"}, "--max-depth needs a value"},
+      {{"-R", "--undo", d}, "--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history"},
+      {{"-R", d, "nothing-matches-this", "x", "--max-depth", "0", "--", "extra"},
+       "too many operands: DIR, SEARCH and REPLACEMENT at most"},
+  };
+  if (kWindows) rows.push_back({{"-R", d, "IMG", "b\\IMG"}, separatorRefused});
+  for (const Row& row : rows) {
+    std::string shown;
+    for (const std::string& arg : row.args) shown += " " + arg;
+    SCOPED_TRACE(shown);
+    const CliResult result = Cli(row.args);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ("", result.out);
+    const std::vector<std::string> lines = Lines(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("nomvane-cli: " + row.text, lines[0]);
+  }
+  const CliResult none = Cli({"-R", empty.path(), "IMG", "x"});
+  EXPECT_EQ(2, none.status);
+  EXPECT_EQ(u8"nomvane-cli: ファイル存在エラー: 指定ディレクトリ内にファイルが存在しません。\n", none.err);
+  EXPECT_TRUE(invariant.Holds(0, 0));
+}
+
+// A folder name holding the byte of a separator inside a double-byte
+// character (表 is 95 5C in code page 932): the walk, the listing and the
+// separator check take it whole.
+TEST_F(CliTreeTest, Cp932FolderNames) {
+  const std::string table = "\x95\x5c";
+  MakeDirectory(dir / table);
+  MakeFile(dir / (table + kPathSeparator + "IMG_1.jpg"), "1");
+  FolderInvariant invariant(dir.path(), {temp.path()}, {journal});
+  const CliResult run = Cli({"-R", "--name-encoding", "cp932", dir.path(), "IMG", u8"表"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(std::string(u8"表") + kPathSeparator + "IMG_1.jpg -> " + u8"表" + kPathSeparator + u8"表_1.jpg\n" +
+                ResultText(1, 0),
+            run.out);
+  EXPECT_TRUE(Exists(dir / (table + kPathSeparator + "\x95\x5c_1.jpg")));
+  EXPECT_TRUE(invariant.Holds(1, 0));
+}
+
+// A folder that the walk meets twice (here a bind mount: no link check can
+// see it, and one of an ancestor would be a loop) is passed once: its file
+// is renamed once, not again under its new name.
+TEST_F(CliTreeTest, FolderMetTwiceIsPassedOnce) {
+  MakeDirectory(dir / "a");
+  MakeDirectory(dir / "b");
+  MakeFile(dir / Native("a/IMG_1.jpg"), "1");
+  if (!made.BindMount(dir / "a", dir / "b")) GTEST_SKIP() << "no bind mount here (needs root)";
+  FolderInvariant invariant(dir / "a", {temp.path()}, {journal});
+  const CliResult run = Cli({"-R", dir.path(), "_1", "_11"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(Native("a/IMG_1.jpg -> a/IMG_11.jpg\n") + ResultText(1, 0), run.out);
+  EXPECT_EQ("nomvane-cli: b: the same folder as a, met before; passed over\n", run.err);
+  EXPECT_TRUE(Exists(dir / Native("a/IMG_11.jpg")));
+  EXPECT_TRUE(invariant.Holds(1, 0));
+}
+
+#ifndef _WIN32
+// Under Wine the program runs with root's power over permissions, as Wine
+// does here; natively the permissions are made to bind it.
+TEST_F(CliTreeTest, UnreadableFolderIsToldAndTheWalkGoesOn) {
+  MakeTree();
+  FolderInvariant invariant(dir.path(), {outside.path(), temp.path()}, {journal});
+  const std::string shut = dir / Native("a/b");
+  ASSERT_TRUE(Linux("chmod 000 '" + shut + "'"));
+  const CliResult run = RunCliBoundByPermissions({"-R", dir.path(), "IMG", "pic"});
+  Linux("chmod 755 '" + shut + "'");
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(1, run.status) << "a folder left alone is a file not renamed";
+  EXPECT_EQ("IMG_0.JPG -> pic_0.JPG\na/IMG_1.JPG -> a/pic_1.JPG\nc/IMG_3.JPG -> c/pic_3.JPG\n" + ResultText(3, 0),
+            run.out);
+  EXPECT_EQ("nomvane-cli: a/b: this folder cannot be read (permission denied); its files are left alone\n",
+            run.err);
+  EXPECT_TRUE(invariant.Holds(3, 0));
+}
+#endif
+
+}  // namespace
