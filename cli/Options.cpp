@@ -145,7 +145,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   const std::string kEncodingOption = "--name-encoding";
   bool optionsEnd = false;
   bool depthGiven = false;
-  CommandArgument value;
+  CommandArgument optionValue;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i].text;
     // "/?": Windows' own way to ask a program for its usage; no folder
@@ -176,19 +176,19 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       options.recursive = true;
     } else if (arg == "--hidden") {
       options.hidden = true;
-    } else if (ValueOption(args, i, "--max-depth", value, error)) {
+    } else if (ValueOption(args, i, "--max-depth", optionValue, error)) {
       if (!error.empty()) return false;
-      if (!ParseDepth(value.text, options.maxDepth)) {
-        error = "--max-depth takes a number of folders below DIR (0 or more), not '" + value.text + "'";
+      if (!ParseDepth(optionValue.text, options.maxDepth)) {
+        error = "--max-depth takes a number of folders below DIR (0 or more), not '" + optionValue.text + "'";
         return false;
       }
       depthGiven = true;
-    } else if (ValueOption(args, i, "--include", value, error)) {
+    } else if (ValueOption(args, i, "--include", optionValue, error)) {
       if (!error.empty()) return false;
-      options.includes.push_back(value);
-    } else if (ValueOption(args, i, "--exclude", value, error)) {
+      options.includes.push_back(optionValue);
+    } else if (ValueOption(args, i, "--exclude", optionValue, error)) {
       if (!error.empty()) return false;
-      options.excludes.push_back(value);
+      options.excludes.push_back(optionValue);
     } else if (arg == kEncodingOption || arg.compare(0, kEncodingOption.size() + 1, kEncodingOption + "=") == 0) {
       std::string value;
       if (arg == kEncodingOption) {

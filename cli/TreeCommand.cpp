@@ -3,6 +3,7 @@
 // journal, its lock, its counts, its record in the history), listed and
 // counted as one run.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@ const char kProgram[] = "nomvane-cli: ";
 // Whether the text holds a character that separates folders in a path. A
 // new name holding one would name a file in another folder, which the run
 // may pass over after this one: the file would be renamed a second time.
+// Windows takes a slash for a separator too.
 bool HoldsSeparator(const CString& text) {
+  const char separators[] = {'/', kPathSeparator, '\0'};
   const int length = text.GetLength();
   for (int pos = 0; pos < length; pos += CharSizeAt(text.GetString(), length, pos)) {
     const char c = text.GetString()[pos];
-    if (c == '/' || c == kPathSeparator) return true;
+    if (c != '\0' && std::strchr(separators, c)) return true;
   }
   return false;
 }

@@ -91,8 +91,8 @@ class CWalkFolder {
   bool ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError& error);
 
  private:
-  intptr_t m_handle = -1;  // POSIX: the folder's descriptor
-  CString m_path;
+  [[maybe_unused]] intptr_t m_handle = -1;  // POSIX: the folder's descriptor
+  CString m_path;                           // Windows: the folder's path
 };
 
 // The identity of the folder that `path` leads to now, links followed.

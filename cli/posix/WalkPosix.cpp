@@ -61,7 +61,6 @@ bool CWalkFolder::OpenRoot(const CString& path, CFolderIdentity& identity, WalkE
     return false;
   }
   m_handle = fd;
-  m_path = path;
   return FolderIdentityOf(fd, identity, error);
 }
 

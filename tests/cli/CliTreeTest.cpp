@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,9 +34,7 @@ std::string ResultText(unsigned renamed, unsigned failed) {
 
 // A path written with '/' in the platform's own form.
 std::string Native(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = kPathSeparator;
-  }
+  std::replace(path.begin(), path.end(), '/', kPathSeparator);
   return path;
 }
 
