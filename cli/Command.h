@@ -48,7 +48,10 @@ class CCommand {
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
   // after the checks of Run.
   int RunTree(const CommandOptions& options, const CString& dir, const CString& search, const CString& replace);
-  void WriteFolder(const CString& dir, const std::vector<CString>& parts);
+  // A folder of the tree by its path inside DIR (DIR itself as given).
+  MessageOperand FolderOperand(const CString& dir, const std::vector<CString>& parts) const;
+  // A note on standard error in the user's language.
+  void Tell(const char* message, const std::vector<MessageOperand>& operands);
 
   CTerminal& m_terminal;
   COutput& m_output;

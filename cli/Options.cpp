@@ -117,11 +117,11 @@ bool ParseEncoding(const std::string& value, NameEncoding& encoding) {
 // `value` holds its value (and `i` is moved past it), or `error` says that
 // it is missing.
 bool ValueOption(const std::vector<CommandArgument>& args, size_t& i, const std::string& name,
-                 CommandArgument& value, std::string& error) {
+                 CommandArgument& value, UsageError& error) {
   const std::string& arg = args[i].text;
   if (arg == name) {
     if (i + 1 == args.size()) {
-      error = name + " needs a value";
+      error = {TrNoop("{1} needs a value"), name};
       return true;
     }
     value = args[++i];
@@ -177,17 +177,17 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     } else if (arg == "--hidden") {
       options.hidden = true;
     } else if (ValueOption(args, i, "--max-depth", optionValue, error)) {
-      if (!error.empty()) return false;
+      if (*error.message) return false;
       if (!ParseDepth(optionValue.text, options.maxDepth)) {
-        error = "--max-depth takes a number of folders below DIR (0 or more), not '" + optionValue.text + "'";
+        error = {TrNoop("--max-depth takes a number of folders below DIR (0 or more), not '{1}'"), optionValue.text};
         return false;
       }
       depthGiven = true;
     } else if (ValueOption(args, i, "--include", optionValue, error)) {
-      if (!error.empty()) return false;
+      if (*error.message) return false;
       options.includes.push_back(optionValue);
     } else if (ValueOption(args, i, "--exclude", optionValue, error)) {
-      if (!error.empty()) return false;
+      if (*error.message) return false;
       options.excludes.push_back(optionValue);
     } else if (arg == kEncodingOption || arg.compare(0, kEncodingOption.size() + 1, kEncodingOption + "=") == 0) {
       std::string value;
@@ -211,12 +211,13 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   }
   if (options.help || options.version) return true;
   if (depthGiven && !options.recursive) {
-    error = "--max-depth goes with --recursive";
+    error = {TrNoop("--max-depth goes with --recursive"), ""};
     return false;
   }
   const bool selects = options.recursive || options.hidden || !options.includes.empty() || !options.excludes.empty();
   if (selects && (options.undo || options.history)) {
-    error = "--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history";
+    error = {TrNoop("--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history"),
+             ""};
     return false;
   }
   if (options.undo && options.history) {

@@ -10,6 +10,7 @@
 #include "Command.h"
 #include "DryRunMedium.h"
 #include "Mbcs.h"
+#include "Messages.h"
 #include "PassMedium.h"
 #include "Platform.h"
 #include "RenameJob.h"
@@ -36,35 +37,40 @@ bool HoldsSeparator(const CString& text) {
 const char* WhyUnreadable(WalkError error) {
   switch (error) {
     case WalkError::denied:
-      return "permission denied";
+      return TrNoop("permission denied");
     case WalkError::gone:
-      return "it is gone, or no folder any more";
+      return TrNoop("it is gone, or no folder any more");
     case WalkError::other:
       break;
   }
-  return "the system refuses to list it";
+  return TrNoop("the system refuses to list it");
 }
 
 }  // namespace
 
-void CCommand::WriteFolder(const CString& dir, const std::vector<CString>& parts) {
-  if (parts.empty()) {
-    m_output.WriteName(OutStream::err, dir.str());
-    return;
+MessageOperand CCommand::FolderOperand(const CString& dir, const std::vector<CString>& parts) const {
+  if (parts.empty()) return ArgumentOperand(dir.str());
+  // Each folder's name with a name's escapes; the separators as themselves.
+  std::string shown;
+  for (const CString& part : parts) {
+    if (!shown.empty()) shown += kPathSeparator;
+    shown += DisplayText(m_terminal, TextKind::names, part.str(), true);
   }
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) m_output.Write(OutStream::err, TextKind::program, std::string(1, kPathSeparator));
-    m_output.WriteName(OutStream::err, parts[i].str());
-  }
+  return {TextKind::utf8, shown, false};
+}
+
+void CCommand::Tell(const char* message, const std::vector<MessageOperand>& operands) {
+  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.WriteMessage(OutStream::err, Tr(message), operands);
+  m_output.Write(OutStream::err, TextKind::program, "\n");
 }
 
 int CCommand::RunTree(const CommandOptions& options, const CString& dir, const CString& search,
                       const CString& replace) {
   if (HoldsSeparator(replace)) {
-    return Refuse(TextKind::program,
-                  "with --recursive the replacement cannot hold a path separator: the file would move into "
-                  "another folder of the run",
-                  false);
+    return Refuse(TrNoop("with --recursive the replacement cannot hold a path separator: the file would move into "
+                         "another folder of the run"),
+                  {}, false);
   }
   CWalkRule rule;
   rule.maxDepth = options.maxDepth;
@@ -77,22 +83,19 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   for (const CWalkItem& item : items) {
     if (item.kind == CWalkItem::folder) {
       total += CountTargetFiles(item.path);
-      continue;
-    }
-    m_output.Write(OutStream::err, TextKind::program, kProgram);
-    WriteFolder(dir, item.parts);
-    if (item.kind == CWalkItem::unreadable) {
+    } else if (item.kind == CWalkItem::unreadable) {
       leftAlone = true;
-      m_output.Write(OutStream::err, TextKind::program,
-                     std::string(": this folder cannot be read (") + WhyUnreadable(item.error) +
-                         "); its files are left alone\n");
+      Tell(TrNoop("{1}: this folder cannot be read ({2}); its files are left alone"),
+           {FolderOperand(dir, item.parts), ProgramOperand(Tr(WhyUnreadable(item.error)))});
     } else {
-      m_output.Write(OutStream::err, TextKind::program, ": the same folder as ");
-      WriteFolder(dir, item.firstParts);
-      m_output.Write(OutStream::err, TextKind::program, ", met before; passed over\n");
+      Tell(TrNoop("{1}: the same folder as {2}, met before; passed over"),
+           {FolderOperand(dir, item.parts), FolderOperand(dir, item.firstParts)});
     }
   }
-  if (total == 0) return Warn(kNoTargetFileWarning, false);
+  if (total == 0) {
+    return Refuse(TrNoop("the folder '{1}' and the folders under it hold no file to rename"),
+                  {ArgumentOperand(dir.str())}, false);
+  }
 
   m_listing.Begin(dir, total, !options.quiet, !options.quiet && m_output.IsTerminal(OutStream::err),
                   m_terminal.TerminalColumns(OutStream::err));
@@ -102,10 +105,8 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     if (!StillTheFolder(item)) {
       leftAlone = true;
       m_listing.HideBar();
-      m_output.Write(OutStream::err, TextKind::program, kProgram);
-      WriteFolder(dir, item.parts);
-      m_output.Write(OutStream::err, TextKind::program,
-                     ": this folder was moved or replaced during the run; its files are left alone\n");
+      Tell(TrNoop("{1}: this folder was moved or replaced during the run; its files are left alone"),
+           {FolderOperand(dir, item.parts)});
       m_listing.ShowBar();
       continue;
     }
@@ -131,7 +132,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
 
   WriteResult(renamed, failed);
   if (options.dryRun && !options.quiet) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + "dry run: nothing was renamed\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (m_listing.JournalRefused()) return kExitFileError;
   return failed > 0 || leftAlone ? kExitSomeFailed : kExitDone;

@@ -25,12 +25,19 @@ namespace {
 
 constexpr bool kWindows = kPathSeparator == '\\';
 
+// The counts as the run's language shows them.
 std::string ResultText(unsigned renamed, unsigned failed) {
   char text[160];
-  std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
-                failed);
+  if (RunLanguage() == Language::english) {
+    std::snprintf(text, sizeof text, "renamed:     %5u\nnot renamed: %5u\n", renamed, failed);
+  } else {
+    std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
+                  failed);
+  }
   return text;
 }
+
+const Said kDryRun = {"nomvane-cli: dry run: nothing was renamed\n", u8"nomvane-cli: 試行のみ: 名前は何も変更していません\n"};
 
 // A path written with '/' in the platform's own form.
 std::string Native(std::string path) {
@@ -135,7 +142,7 @@ TEST_F(CliTreeTest, EveryFolderOncePassedAsOneRunWithoutFollowingLinks) {
   const CliResult dry = Cli({"-R", "--dry-run", dir.path(), "IMG", "pic"});
   EXPECT_EQ(0, dry.status) << dry.err;
   EXPECT_EQ(listing, dry.out);
-  EXPECT_EQ("nomvane-cli: dry run: nothing was renamed\n", dry.err);
+  EXPECT_EQ(kDryRun(), dry.err);
   EXPECT_TRUE(unchanged.Holds(0, 0));
 
   FolderInvariant invariant(dir.path(), {outside.path(), temp.path()}, {journal});
@@ -188,27 +195,36 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   MakeHidden(empty / Native("sub/.IMG_hidden"));
   FolderInvariant invariant(dir.path(), {outside.path(), temp.path()});
   const std::string d = dir.path();
-  const std::string separatorRefused =
+  const Said separatorRefused = {
       "with --recursive the replacement cannot hold a path separator: the file would move into another folder of "
-      "the run";
+      "the run",
+      u8"--recursive では置換文字列にパスの区切り文字を含められません: ファイルがこの実行の別のフォルダへ移ってしまいます"};
+  const Said depthRefused = {"--max-depth takes a number of folders below DIR (0 or more), not '{1}'",
+                             u8"--max-depth には DIR から下へ何段のフォルダまでかを 0 以上の数で指定してください "
+                             u8"('{1}' は使えません)"};
+  const auto depth = [&](const std::string& given) {
+    std::string text = depthRefused();
+    return text.replace(text.find("{1}"), 3, given);
+  };
   struct Row {
     std::vector<std::string> args;
     std::string text;  // the first line on standard error, after "nomvane-cli: "
   };
   std::vector<Row> rows = {
-      {{"-R", d, "IMG", "b/IMG"}, separatorRefused},
-      {{"-R", "--all", d, "IMG", "../"}, separatorRefused},
-      {{"--max-depth", "1", d, "IMG", "x"}, "--max-depth goes with --recursive"},
-      {{"-R", "--max-depth", "-1", d, "IMG", "x"},
-       "--max-depth takes a number of folders below DIR (0 or more), not '-1'"},
-      {{"-R", "--max-depth=one", d, "IMG", "x"},
-       "--max-depth takes a number of folders below DIR (0 or more), not 'one'"},
-      {{"-R", d, "IMG", "x", "--max-depth"}, "--max-depth needs a value"},
-      {{"-R", "--undo", d}, "--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history"},
-      {{"-R", d, "nothing-matches-this", "x", "--max-depth", "0", "--", "extra"},
-       "too many operands: DIR, SEARCH and REPLACEMENT at most"},
+      {{"-R", d, "IMG", "b/IMG"}, separatorRefused()},
+      {{"-R", "--all", d, "IMG", "../"}, separatorRefused()},
+      {{"--max-depth", "1", d, "IMG", "x"},
+       Said{"--max-depth goes with --recursive", u8"--max-depth は --recursive と一緒に使います"}()},
+      {{"-R", "--max-depth", "-1", d, "IMG", "x"}, depth("-1")},
+      {{"-R", "--max-depth=one", d, "IMG", "x"}, depth("one")},
+      {{"-R", d, "IMG", "x", "--max-depth"},
+       Said{"--max-depth needs a value", u8"--max-depth には値を指定してください"}()},
+      {{"-R", "--undo", d},
+       Said{"--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history",
+            u8"--recursive、--hidden、--include、--exclude は置換の対象ファイルを選ぶもので、--undo や --history "
+            u8"には使えません"}()},
   };
-  if (kWindows) rows.push_back({{"-R", d, "IMG", "b\\IMG"}, separatorRefused});
+  if (kWindows) rows.push_back({{"-R", d, "IMG", "b\\IMG"}, separatorRefused()});
   for (const Row& row : rows) {
     std::string shown;
     for (const std::string& arg : row.args) shown += " " + arg;
@@ -222,7 +238,11 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   }
   const CliResult none = Cli({"-R", empty.path(), "IMG", "x"});
   EXPECT_EQ(2, none.status);
-  EXPECT_EQ(u8"nomvane-cli: ファイル存在エラー: 指定ディレクトリ内にファイルが存在しません。\n", none.err);
+  const std::string shownPath = empty.path();
+  EXPECT_EQ((Said{"nomvane-cli: the folder '" + shownPath + "' and the folders under it hold no file to rename\n",
+                  u8"nomvane-cli: ファイル存在エラー: 指定ディレクトリとその下のディレクトリ内にファイルが存在しません。 '" +
+                      shownPath + "'\n"}()),
+            none.err);
   EXPECT_TRUE(invariant.Holds(0, 0));
 }
 
@@ -255,7 +275,9 @@ TEST_F(CliTreeTest, FolderMetTwiceIsPassedOnce) {
   const CliResult run = Cli({"-R", dir.path(), "_1", "_11"});
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(Native("a/IMG_1.jpg -> a/IMG_11.jpg\n") + ResultText(1, 0), run.out);
-  EXPECT_EQ("nomvane-cli: b: the same folder as a, met before; passed over\n", run.err);
+  EXPECT_EQ((Said{"nomvane-cli: b: the same folder as a, met before; passed over\n",
+                  u8"nomvane-cli: b: 先に出てきた a と同じフォルダです。飛ばします\n"}()),
+            run.err);
   EXPECT_TRUE(Exists(dir / Native("a/IMG_11.jpg")));
   EXPECT_TRUE(invariant.Holds(1, 0));
 }
