@@ -238,7 +238,7 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   }
   const CliResult none = Cli({"-R", empty.path(), "IMG", "x"});
   EXPECT_EQ(2, none.status);
-  const std::string shownPath = empty.path();
+  const std::string& shownPath = empty.path();
   EXPECT_EQ((Said{"nomvane-cli: the folder '" + shownPath + "' and the folders under it hold no file to rename\n",
                   u8"nomvane-cli: ファイル存在エラー: 指定ディレクトリとその下のディレクトリ内にファイルが存在しません。 '" +
                       shownPath + "'\n"}()),
