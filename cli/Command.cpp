@@ -2,9 +2,13 @@
 
 #include "DryRunMedium.h"
 #include "File.h"
+#include "FileFind.h"
+#include "FolderCheck.h"
 #include "Messages.h"
 #include "PassMedium.h"
+#include "Platform.h"
 #include "RenameJob.h"
+#include "TargetFile.h"
 #include "version.h"
 
 namespace {
@@ -83,10 +87,22 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     return Refuse(TrNoop("no folder given: DIR names the folder whose files are renamed"), {}, true);
   }
   // The directory is taken as given: only the names in it are in the
-  // names' character set.
+  // names' character set. Its trailing separators go, a root stays one.
   if (!NameText(operands[0], TrNoop("the folder '{1}' cannot be written in {2}"), false, dir, status)) return status;
+  dir = FolderForPass(dir);
   const MessageOperand dirOperand = ArgumentOperand(operands[0].text);
-  if (!CFile::GetStatus(dir.c_str())) return Refuse(TrNoop("the folder '{1}' does not exist"), {dirOperand}, false);
+  const FolderCheck folder = CheckFolder(dir);
+  switch (folder.state) {
+    case FolderState::missing:
+      return Refuse(TrNoop("the folder '{1}' does not exist"), {dirOperand}, false);
+    case FolderState::notFolder:
+      return Refuse(TrNoop("'{1}' is not a folder"), {dirOperand}, false);
+    case FolderState::unreadable:
+      return Refuse(TrNoop("the folder '{1}' cannot be read: {2}"), {dirOperand, ProgramOperand(Tr(folder.reason))},
+                    false);
+    case FolderState::folder:
+      break;
+  }
   if (operands.size() < 2 || operands[1].text.empty()) {
     return Refuse(TrNoop("no search text given: SEARCH is the text that each name loses"), {}, true);
   }
@@ -125,11 +141,38 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
   WriteResult(renamed, failed);
+  if (renamed == 0 && failed == 0 && !options.quiet) HintAtNameEncoding(dir);
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (m_listing.JournalRefused()) return kExitFileError;
   return failed > 0 ? kExitSomeFailed : kExitDone;
+}
+
+void CCommand::HintAtNameEncoding(const std::string& dir) {
+  // No name matched: when names are not in the names' character set but
+  // would be code page 932, the user has most likely a folder from a
+  // Japanese Windows and the default encoding.
+  CFileFind find;
+  if (!find.FindFile(CString(dir) + kPathSeparator + "*.*")) return;
+  int foreign = 0;
+  std::string utf8;
+  for (bool more = true; more;) {
+    more = find.FindNext();
+    if (!IsTargetFile(find)) continue;
+    const std::string name = find.GetFileName().str();
+    if (!m_terminal.Recode(TextKind::names, TextKind::utf8, name, utf8) &&
+        m_terminal.Recode(TextKind::cp932, TextKind::utf8, name, utf8)) {
+      ++foreign;
+    }
+  }
+  if (foreign == 0) return;
+  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.WriteMessage(OutStream::err,
+                        Tr("no name held the search text, and {1} names are not valid {2} but are valid code page "
+                           "932, as names from a Japanese Windows are: try --name-encoding cp932"),
+                        {ProgramOperand(std::to_string(foreign)), ProgramOperand(m_terminal.NamesCharsetName())});
+  m_output.Write(OutStream::err, TextKind::program, "\n");
 }
 
 int CCommand::ReportFileError(const CFileException& error) {

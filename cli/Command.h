@@ -41,6 +41,9 @@ class CCommand {
   // names' character set).
   bool NameText(const CommandArgument& operand, const char* refusal, bool convert, std::string& text, int& status);
   void WriteVersion();
+  // After a pass that matched no name: a hint at --name-encoding cp932 when
+  // names in DIR would be code page 932.
+  void HintAtNameEncoding(const std::string& dir);
   // --undo and --history (HistoryCommands.cpp).
   int RunUndo(const CommandOptions& options);
   int RunHistory();

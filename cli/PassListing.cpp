@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "File.h"
+#include "FolderCheck.h"
 #include "Journal.h"
 #include "Messages.h"
 #include "Platform.h"
@@ -67,8 +68,17 @@ void CPassListing::OnRenamed(const CString& oldPath, const CString& newPath) {
 }
 
 void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, int probeResult) {
-  const char* failure = kNotCreatable;
-  if (probeResult == -1) failure = m_renamedKeys.count(CFile::NameKey(newPath)) ? kTakenByEarlierRename : kTaken;
+  // The pass counts a name that no file can have as it counts a taken one;
+  // the listing tells which, and why. A name with a wildcard is looked up
+  // as a pattern, which may find another file: it is still the name that
+  // fails, not a file under it.
+  const char* failure = nullptr;
+  if (probeResult != -1 || CFile::RefusesNewName(newPath)) {
+    const size_t skip = std::min(static_cast<size_t>(m_dir.GetLength()) + 1, newPath.str().size());
+    failure = WhyNoFileCanHave(m_dir.str(), newPath.str().substr(skip), newPath.str());
+    if (!failure && probeResult != -1) failure = kNotCreatable;
+  }
+  if (!failure) failure = m_renamedKeys.count(CFile::NameKey(newPath)) ? kTakenByEarlierRename : kTaken;
   List(oldPath, newPath, failure);
 }
 

@@ -108,6 +108,9 @@ bool CTerminal::ChooseNameEncoding(NameEncoding encoding, std::string&) {
   switch (encoding) {
     case NameEncoding::automatic:
       SetCharRule(CharRuleOfCharset(m_state->terminalCharset.c_str()));
+      // A UTF-8 locale's texts are checked as utf-8 checks them: a search
+      // text that is no UTF-8 would match no name of the locale's.
+      m_state->convertArguments = m_state->terminalCharset == kUtf8;
       break;
     case NameEncoding::bytes:
       SetCharRule(CharRule::bytes);

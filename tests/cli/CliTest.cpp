@@ -36,8 +36,15 @@ std::string ResultText(unsigned renamed, unsigned failed, Language language = Ru
 const Said kTaken = {"failed: the new name is taken", u8"失敗: 新しい名前はすでに使われています"};
 const Said kTakenEarlier = {"failed: an earlier rename of this pass took the new name",
                             u8"失敗: この置換で先に名前を変えたファイルが新しい名前を使っています"};
-const Said kNoFileCanHaveIt = {"failed: no file can have the new name", u8"失敗: 新しい名前のファイルは作れません"};
 const Said kFailed = {": failed: ", u8": 失敗: "};
+const Said kEmptyName = {"failed: the new name is empty", u8"失敗: 新しい名前が空です"};
+// A name with a character that no name of Nomvane's may hold, whatever a
+// lookup of it as a pattern would find.
+const Said kRefusedName =
+    kWindows ? Said{"failed: Windows gives no file a name with * ? < > | \" or a control character",
+                    u8"失敗: Windows では * ? < > | \" や制御文字を含む名前はつけられません"}
+             : Said{"failed: Nomvane gives no file a name with * or ? or a line end",
+                    u8"失敗: * や ? や改行を含む名前はつけません"};
 const Said kDryRunNote = {"nomvane-cli: dry run: nothing was renamed\n", u8"nomvane-cli: 試行のみ: 名前は何も変更していません\n"};
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
@@ -134,7 +141,7 @@ TEST_F(CliTest, RefusalsTouchNothing) {
        false},
   };
   if (kWindows) {
-    for (const std::string encoding : {"utf-8", "bytes"}) {
+    for (const std::string& encoding : {std::string("utf-8"), std::string("bytes")}) {
       rows.push_back({"an encoding that is not the system's", {"--name-encoding", encoding, d, "IMG", "pic"},
                       {"--name-encoding " + encoding +
                            " cannot be used here: Windows gives programs the file names in the system code page "
@@ -324,7 +331,7 @@ TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
   }
   for (const std::string& name : newNames) EXPECT_TRUE(Exists(dir / name)) << name;
   const std::string failures[] = {"bx.jpg -> b.jpg: " + kTaken(), "cx.jpg -> c.jpg: " + kTaken(),
-                                  "x -> : " + kNoFileCanHaveIt()};
+                                  "x -> : " + kEmptyName()};
   for (const std::string& failure : failures) {
     EXPECT_NE(listing.end(), std::find(listing.begin(), listing.end(), failure)) << failure;
   }
@@ -444,16 +451,23 @@ TEST_F(CliTest, NamesOnlyLinuxCanHoldKeepThePassesPromises) {
   // created, so no file is renamed twice and none is hidden behind one.
   const Row rows[] = {
       {"line ends", true, {"a\r", "a\nz", "ab"}, {"a", "ab"}, {"a\nz", "a\r", "abb"},
-       {"a\\x0a" "z -> ab\\x0a" "z: " + kNoFileCanHaveIt(), "a\\x0d -> ab\\x0d: " + kNoFileCanHaveIt(), "ab -> abb"},
+       {"a\\x0a" "z -> ab\\x0a" "z: " + kRefusedName(), "a\\x0d -> ab\\x0d: " + kRefusedName(), "ab -> abb"},
        1, 2},
       {"a line end removed", true, {"x\ny", "z\r"}, {"--remove", "--all", "\n"}, {"xy", "z\r"},
        {"x\\x0ay -> xy"}, 1, 0},
       {"a * that matches nothing", false, {"k.txt"}, {"k", "q*"}, {"k.txt"},
-       {"k.txt -> q*.txt: " + kNoFileCanHaveIt()}, 0, 1},
+       {"k.txt -> q*.txt: " + kRefusedName()}, 0, 1},
       {"a ? that matches nothing", false, {"k.txt"}, {"k", "??"}, {"k.txt"},
-       {"k.txt -> ??.txt: " + kNoFileCanHaveIt()}, 0, 1},
+       {"k.txt -> ??.txt: " + kRefusedName()}, 0, 1},
+      // The lookup of a*.txt as a pattern finds ax.txt itself: no file is
+      // under that name, the name is what fails.
       {"a * that matches the file itself", false, {"ax.txt"}, {"x", "*"}, {"ax.txt"},
-       {"ax.txt -> a*.txt: " + kTaken()}, 0, 1},
+       {"ax.txt -> a*.txt: " + kRefusedName()}, 0, 1},
+      {"x1 -> *1, which matches x1", false, {"x1"}, {"x", "*"}, {"x1"}, {"x1 -> *1: " + kRefusedName()}, 0, 1},
+      {"a name too long for the file system", true, {"long"}, {"long", std::string(256, 'n')}, {"long"},
+       {"long -> " + std::string(256, 'n') + ": " +
+        Said{"failed: the new name is too long for this file system", u8"失敗: 新しい名前はこのファイルシステムには長すぎます"}()},
+       0, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

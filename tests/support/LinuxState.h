@@ -57,3 +57,18 @@ class FullDirectory {
   std::string m_dir;
   bool m_made = false;
 };
+
+// The directory `dir`, with what it holds, mounted over itself read-only
+// while the object lives: a read-only file system.
+class ReadOnlyMount {
+ public:
+  explicit ReadOnlyMount(std::string dir);
+  ~ReadOnlyMount();
+  ReadOnlyMount(const ReadOnlyMount&) = delete;
+  ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+  bool made() const { return m_made; }
+
+ private:
+  std::string m_dir;
+  bool m_made = false;
+};

@@ -63,3 +63,13 @@ FullDirectory::FullDirectory(std::string dir, Room room) : m_dir(std::move(dir))
 FullDirectory::~FullDirectory() {
   if (m_made) umount2(m_dir.c_str(), MNT_DETACH);
 }
+
+ReadOnlyMount::ReadOnlyMount(std::string dir) : m_dir(std::move(dir)) {
+  if (mount(m_dir.c_str(), m_dir.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+  m_made = mount(nullptr, m_dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  if (!m_made) umount2(m_dir.c_str(), MNT_DETACH);
+}
+
+ReadOnlyMount::~ReadOnlyMount() {
+  if (m_made) umount2(m_dir.c_str(), MNT_DETACH);
+}

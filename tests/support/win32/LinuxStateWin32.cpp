@@ -43,3 +43,13 @@ FullDirectory::FullDirectory(std::string dir, Room room) : m_dir(std::move(dir))
 FullDirectory::~FullDirectory() {
   if (m_made) RunLinuxCommand("umount -l " + Quoted(m_dir));
 }
+
+ReadOnlyMount::ReadOnlyMount(std::string dir) : m_dir(LinuxPath(dir)) {
+  if (m_dir.empty()) return;
+  m_made = RunLinuxCommand("mount --bind " + Quoted(m_dir) + " " + Quoted(m_dir) + " 2>/dev/null && mount -o remount,bind,ro " +
+                           Quoted(m_dir) + " 2>/dev/null") == 0;
+}
+
+ReadOnlyMount::~ReadOnlyMount() {
+  if (m_made) RunLinuxCommand("umount -l " + Quoted(m_dir));
+}

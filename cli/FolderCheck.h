@@ -1,0 +1,28 @@
+// What the command line learns of DIR before a pass, and of a new name that
+// no file could have, so that a refusal or a failure says the true reason.
+// The platform's calls in cli/posix and cli/win32.
+#pragma once
+
+#include <string>
+
+enum class FolderState { folder, missing, notFolder, unreadable };
+
+struct FolderCheck {
+  FolderState state = FolderState::folder;
+  // Why it cannot be read (TrNoop text), for `unreadable`.
+  const char* reason = nullptr;
+};
+
+// DIR as the pass takes it: without trailing separators, as a user or tab
+// completion types them ("photos/", "C:\pics\"); a root stays the root
+// ("/" is "/.", "C:\" is "C:\."), so that every path the pass builds from
+// it names the same folder.
+std::string FolderForPass(const std::string& dir);
+
+FolderCheck CheckFolder(const std::string& dir);
+
+// Why no file can have the new name `name` in `dir` (`newPath`, the two
+// joined), as a TrNoop text "failed: ...", where it can be told: the name
+// is empty, holds a character that no name of Nomvane's may hold, the
+// folder refuses new names, the name is too long; nullptr when none is.
+const char* WhyNoFileCanHave(const std::string& dir, const std::string& name, const std::string& newPath);

@@ -1,0 +1,80 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "File.h"
+#include "FolderCheck.h"
+#include "Messages.h"
+
+namespace {
+
+const char* ErrnoReason(int error) {
+  switch (error) {
+    case EACCES:
+      return TrNoop("permission denied");
+    case EROFS:
+      return TrNoop("read-only file system");
+    case EPERM:
+      return TrNoop("operation not permitted");
+    default:
+      break;
+  }
+  return TrNoop("an error of the file system");
+}
+
+}  // namespace
+
+FolderCheck CheckFolder(const std::string& dir) {
+  FolderCheck check;
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    check.state = errno == ENOTDIR ? FolderState::notFolder : FolderState::missing;
+    if (errno == EACCES) {
+      check.state = FolderState::unreadable;
+      check.reason = ErrnoReason(errno);
+    }
+    return check;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    check.state = FolderState::notFolder;
+    return check;
+  }
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) {
+    check.state = FolderState::unreadable;
+    check.reason = ErrnoReason(errno);
+    return check;
+  }
+  closedir(listing);
+  return check;
+}
+
+const char* WhyNoFileCanHave(const std::string& dir, const std::string& name, const std::string& newPath) {
+  if (name.empty()) return TrNoop("failed: the new name is empty");
+  // Linux takes these, Windows does not; the lookups would read a wildcard
+  // as a pattern, and a line end would split the journal's line.
+  if (CFile::RefusesNewName(newPath.c_str())) {
+    return TrNoop("failed: Nomvane gives no file a name with * or ? or a line end");
+  }
+  // The folder's own refusal: it refuses every name alike.
+  if (access(dir.c_str(), W_OK) != 0) {
+    switch (errno) {
+      case EACCES:
+        return TrNoop("failed: the folder refuses new names: permission denied");
+      case EROFS:
+        return TrNoop("failed: the folder refuses new names: read-only file system");
+      case EPERM:
+        return TrNoop("failed: the folder refuses new names: operation not permitted");
+      default:
+        break;
+    }
+  }
+  const long nameMax = pathconf(dir.c_str(), _PC_NAME_MAX);
+  if (name.size() > static_cast<size_t>(nameMax > 0 ? nameMax : NAME_MAX) || newPath.size() >= PATH_MAX) {
+    return TrNoop("failed: the new name is too long for this file system");
+  }
+  return nullptr;
+}

@@ -1,0 +1,43 @@
+#include <windows.h>
+
+#include "File.h"
+#include "FolderCheck.h"
+#include "Messages.h"
+
+FolderCheck CheckFolder(const std::string& dir) {
+  FolderCheck check;
+  // A drive's root is looked at with its separator: "C:" alone is the
+  // drive's current folder.
+  const std::string path = dir.size() == 2 && dir[1] == ':' ? dir + "\\" : dir;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    check.state = error == ERROR_ACCESS_DENIED ? FolderState::unreadable : FolderState::missing;
+    if (error == ERROR_ACCESS_DENIED) check.reason = TrNoop("permission denied");
+    return check;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    check.state = FolderState::notFolder;
+    return check;
+  }
+  WIN32_FIND_DATAA found;
+  const HANDLE find = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      check.state = FolderState::unreadable;
+      check.reason = TrNoop("permission denied");
+    }
+    return check;
+  }
+  FindClose(find);
+  return check;
+}
+
+const char* WhyNoFileCanHave(const std::string&, const std::string& name, const std::string& newPath) {
+  if (name.empty()) return TrNoop("failed: the new name is empty");
+  if (CFile::RefusesNewName(newPath.c_str())) {
+    return TrNoop("failed: Windows gives no file a name with * ? < > | \" or a control character");
+  }
+  if (newPath.size() >= MAX_PATH) return TrNoop("failed: the new name is too long for this file system");
+  return nullptr;
+}
