@@ -12,16 +12,10 @@ bool IsSeparator(char c) { return c == '/' || (kPathSeparator == '\\' && c == '\
 std::string FolderForPass(const std::string& dir) {
   // Character by character: in code page 932 a backslash byte may be a
   // character's second byte (表 is 95 5C), which is no separator.
-  const int length = static_cast<int>(dir.size());
   size_t kept = 0;  // the text up to the end of its last character that is no separator
-  size_t firstSeparator = dir.size();
-  for (int pos = 0; pos < length;) {
-    const int size = kPathSeparator == '\\' && IsLeadByte(static_cast<unsigned char>(dir[pos])) ? 2 : 1;
-    if (size == 1 && IsSeparator(dir[pos])) {
-      if (firstSeparator == dir.size()) firstSeparator = static_cast<size_t>(pos);
-    } else {
-      kept = static_cast<size_t>(pos + size);
-    }
+  for (size_t pos = 0; pos < dir.size();) {
+    const size_t size = kPathSeparator == '\\' && IsLeadByte(static_cast<unsigned char>(dir[pos])) ? 2 : 1;
+    if (size == 2 || !IsSeparator(dir[pos])) kept = pos + size;
     pos += size;
   }
   if (kept >= dir.size()) return dir;

@@ -40,7 +40,7 @@ class CliFrictionTest : public ::testing::Test {
   // A folder of its own with IMG_1.jpg and IMG_2.jpg (each its name as
   // content) in `parent`.
   static std::string MakeFolder(const TestDir& parent, const std::string& name) {
-    const std::string folder = parent / name;
+    std::string folder = parent / name;
     MakeDirectory(folder);
     for (const char* file : {"IMG_1.jpg", "IMG_2.jpg"}) MakeFile(folder + kPathSeparator + file, file);
     return folder;

@@ -44,7 +44,8 @@ FullDirectory::~FullDirectory() {
   if (m_made) RunLinuxCommand("umount -l " + Quoted(m_dir));
 }
 
-ReadOnlyMount::ReadOnlyMount(std::string dir) : m_dir(LinuxPath(dir)) {
+ReadOnlyMount::ReadOnlyMount(std::string dir) : m_dir(std::move(dir)) {
+  m_dir = LinuxPath(m_dir);
   if (m_dir.empty()) return;
   m_made = RunLinuxCommand("mount --bind " + Quoted(m_dir) + " " + Quoted(m_dir) + " 2>/dev/null && mount -o remount,bind,ro " +
                            Quoted(m_dir) + " 2>/dev/null") == 0;
