@@ -25,7 +25,7 @@ namespace {
 
 constexpr bool kWindows = kPathSeparator == '\\';
 
-bool IsRoot() {
+[[maybe_unused]] bool IsRoot() {
 #ifdef _WIN32
   return false;
 #else
