@@ -16,7 +16,11 @@
 # folder, so any renamer is quadratic there). PASS_LIMIT: seconds one pass
 # may take in the trial run before the timing; a program slower than that
 # is left out at that size and the table says so. RUNS, WINE_RUNS: timed
-# runs per program and size (default 10 and 5).
+# runs per program and size (default 10 and 5). COUNT_SIZE, WINE_COUNT_SIZE:
+# the folder sizes at which the system calls are counted (default 10000
+# natively, 1000 under Wine; empty: not counted).
+# AFTER_SIZE: the size of the pass after which --history and --undo are
+# timed (default 100000; empty: not timed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,6 +38,9 @@ WINE_SIZES=${WINE_SIZES-"1000 3000"}
 PASS_LIMIT=${PASS_LIMIT:-120}
 RUNS=${RUNS:-10}
 WINE_RUNS=${WINE_RUNS:-5}
+COUNT_SIZE=${COUNT_SIZE-10000}
+WINE_COUNT_SIZE=${WINE_COUNT_SIZE-1000}
+AFTER_SIZE=${AFTER_SIZE-100000}
 JOBS=${JOBS:-$(nproc)}
 
 pass_program=${PASS%% *}
@@ -75,6 +82,7 @@ export XDG_STATE_HOME=$work/state
   [ -z "$WINE_SIZES" ] || echo "wine: $(wine --version 2>/dev/null)"
   echo "pass: $PASS"
   echo "pass limit: $PASS_LIMIT"
+  echo "strace: $(strace -V | head -n 1)"
 } >"$results/meta.txt"
 
 # Every program renames every file once: afterwards the folder holds N
@@ -121,6 +129,39 @@ bench_size() {
   "${hyperfine[@]}" </dev/null | tee "$base.log"
 }
 
+# count_calls KIND N NAME COMMAND...: the system calls of each program over
+# one pass on a fresh folder of N files, whole process and every child
+# (strace -f -c). Natively all calls; under Wine the two that stand for
+# Wine's costs: writev (every request to the Wine server is one) and
+# getdents64 (every read of a directory; Wine scans the folder for every
+# lookup of a name that does not exist). Under Wine the prefix must be warm
+# (its services started before, outside the count). Writes KIND-N.calls:
+# NAME, the number of files renamed, then "call=count" pairs, by count.
+count_calls() {
+  local kind=$1 n=$2 dir=$3
+  shift 3
+  local out=$results/$kind-$n.calls filter=() name command trace
+  [ "$kind" = native ] || filter=(-e trace=writev,getdents64)
+  : >"$out"
+  while [ $# -gt 0 ]; do
+    name=$1 command=$2
+    shift 2
+    bench/make-folder.sh "$dir" "$n"
+    trace=$results/$kind-$n.strace
+    echo "== $kind, $n files: system calls of $name"
+    if ! timeout -k 5 "$PASS_LIMIT" strace -f -c -S calls "${filter[@]}" -o "$trace" sh -c "$command" \
+        >/dev/null </dev/null || ! check_folder "$dir" "$n"; then
+      printf '%s\t-\n' "$name" >>"$out"
+      continue
+    fi
+    # strace's summary: calls is the fourth column, the call's name the last.
+    awk -v name="$name" -v n="$n" 'BEGIN { printf "%s\t%s", name, n }
+      $NF != "syscall" && $NF != "total" && $4 ~ /^[0-9]+$/ { printf "\t%s=%s", $NF, $4 }
+      END { printf "\n" }' "$trace" >>"$out"
+  done
+  rm -f "$results/$kind-$n.strace"
+}
+
 # Perl's rename takes the names as arguments while they fit the kernel's
 # limit (14 bytes a name, its end and a pointer to it: 23 bytes); past that
 # (100,000 names) it reads them from its standard input instead.
@@ -147,6 +188,39 @@ for n in $SIZES; do
     "Nomvane engine, no history" "$bin/$ENGINE $dir IMG photo --all --no-history"
 done
 
+if [ -n "$COUNT_SIZE" ]; then
+  n=$COUNT_SIZE
+  dir=build/bench-work/native-count
+  bin=build/bench
+  count_calls native "$n" "$dir" \
+    "C: bare rename loop" "$bin/bench/nv_peer_bare $dir IMG photo" \
+    "mmv" "cd $dir && mmv '*IMG*' '#1photo#2'" \
+    "Perl rename" "cd $dir && $(rename_command "$n")" \
+    "C: per-file work" "$bin/bench/nv_peer_work $dir IMG photo" \
+    "Nomvane ($pass_target)" "$bin/$pass_program $dir IMG photo$pass_options" \
+    "Nomvane engine (nv_pass_run)" "$bin/$ENGINE $dir IMG photo --all" \
+    "Nomvane engine, no history" "$bin/$ENGINE $dir IMG photo --all --no-history"
+fi
+
+# The history's own commands after a big pass: --history lists the passes,
+# --undo reverses the last one (each run on a folder made anew and passed
+# over first, outside the timing).
+if [ -n "$AFTER_SIZE" ]; then
+  n=$AFTER_SIZE
+  dir=build/bench-work/after-$n
+  cli=build/bench/$pass_program
+  base=$results/after-$n
+  after_prepare="bench/make-folder.sh $dir $n && $cli $dir IMG photo$pass_options >/dev/null"
+  # The history directory starts empty, so that --history lists this
+  # benchmark's passes only.
+  rm -rf "$XDG_STATE_HOME/nomvane"
+  hyperfine=(hyperfine --style basic --runs "$RUNS" --prepare "$after_prepare" --export-json "$base.json"
+    -n "nomvane-cli --history" "$cli --history"
+    -n "nomvane-cli --undo" "$cli --undo --quiet $dir")
+  printf '%s\0' "${hyperfine[@]}" >"$base.cmd"
+  "${hyperfine[@]}" </dev/null | tee "$base.log"
+fi
+
 if [ -n "$WINE_SIZES" ]; then
   . scripts/wine-env.sh
   nomvane_wine_prefix
@@ -169,6 +243,20 @@ if [ -n "$WINE_SIZES" ]; then
       "Nomvane engine (nv_pass_run.exe)" "wine $bin/$ENGINE.exe '$windir' IMG photo --all" \
       "Nomvane engine, no history" "wine $bin/$ENGINE.exe '$windir' IMG photo --all --no-history"
   done
+  if [ -n "$WINE_COUNT_SIZE" ]; then
+    n=$WINE_COUNT_SIZE
+    dir=build/bench-work/wine-count
+    windir="Z:$(printf '%s' "$root/$dir" | tr / '\\')"
+    bin=build/windows
+    # Warm: the prefix's services start here, outside the count.
+    wine "$bin/bench/nv_peer_bare.exe" >/dev/null 2>&1 </dev/null || true
+    count_calls wine "$n" "$dir" \
+      "C: bare MoveFileA loop" "wine $bin/bench/nv_peer_bare.exe '$windir' IMG photo" \
+      "C: per-file work" "wine $bin/bench/nv_peer_work.exe '$windir' IMG photo" \
+      "Nomvane ($pass_target.exe)" "wine $bin/$pass_program.exe '$windir' IMG photo$pass_options" \
+      "Nomvane engine (nv_pass_run.exe)" "wine $bin/$ENGINE.exe '$windir' IMG photo --all" \
+      "Nomvane engine, no history" "wine $bin/$ENGINE.exe '$windir' IMG photo --all --no-history"
+  fi
 fi
 
 rm -rf "$work"

@@ -3,10 +3,11 @@
 
 Reads what run.sh left in RESULTS (meta.txt, and for every kind and size
 KIND-N.json from hyperfine, KIND-N.rss with the peak memory of the trial
-run, KIND-N.skipped, KIND-N.cmd with the hyperfine command) and puts the
-medians, the ratios to the two C programs, the growth from one size to the
-next, the peak memory and the commands between the result markers of
-README.
+run, KIND-N.skipped, KIND-N.cmd with the hyperfine command, KIND-N.calls with
+the system calls of one pass, after-N.json with --history and --undo after
+an N-file pass) and puts the medians, the ratios to the two C programs, the
+growth from one size to the next, the calls per renamed file, the peak
+memory and the commands between the result markers of README.
 """
 
 import json
@@ -50,6 +51,83 @@ def ratio(value):
 
 def count(n):
     return f"{n:,}"
+
+
+def load_calls(results, kind):
+    """{size: [(name, files, {call: count}) or (name, None, None)]} from KIND-N.calls."""
+    out = {}
+    for path in sorted(results.glob(f"{kind}-*.calls")):
+        match = re.fullmatch(rf"{kind}-(\d+)\.calls", path.name)
+        if not match:
+            continue
+        rows = []
+        for line in path.read_text().splitlines():
+            fields = line.split("\t")
+            if len(fields) < 2 or fields[1] == "-":
+                rows.append((fields[0], None, None))
+                continue
+            calls = {}
+            for pair in fields[2:]:
+                call, _, number = pair.partition("=")
+                calls[call] = int(number)
+            rows.append((fields[0], int(fields[1]), calls))
+        out[int(match.group(1))] = rows
+    return dict(sorted(out.items()))
+
+
+def per_file(value, files):
+    return f"{value / files:.2f}"
+
+
+def calls_section(kind, calls):
+    """The system calls per renamed file: natively every call, with the
+    calls that make up most of them; under Wine the server requests and the
+    directory reads."""
+    out = []
+    for n, rows in calls.items():
+        if kind == "native":
+            out.append(f"System calls per renamed file, one pass over {count(n)} files "
+                       "(`strace -f -c`, the whole process and its children, every call):")
+            out.append("")
+            header = ["per renamed file", "all calls", "where they go (calls per file, ≥ 0.05)"]
+        else:
+            out.append(f"Calls per renamed file, one pass over {count(n)} files (`strace -f -c`, the "
+                       "`wine` process and its children, the prefix warmed first): `writev` is one "
+                       "request to the Wine server, `getdents64` one read of a directory.")
+            out.append("")
+            header = ["per renamed file", "server requests (writev)", "directory reads (getdents64)"]
+        body = []
+        for name, files, counted in rows:
+            label = f"**{name}**" if name.startswith("Nomvane") else name
+            if files is None:
+                body.append([label, "failed", "—"])
+                continue
+            if kind == "native":
+                total = sum(counted.values())
+                big = [f"{per_file(c, files)} {call}" for call, c in
+                       sorted(counted.items(), key=lambda item: -item[1]) if c / files >= 0.05]
+                body.append([label, per_file(total, files), ", ".join(big)])
+            else:
+                body.append([label, per_file(counted.get("writev", 0), files),
+                             per_file(counted.get("getdents64", 0), files)])
+        out += [table(header, body), ""]
+    return out
+
+
+def after_section(results):
+    """--history and --undo timed after a pass of N files."""
+    out = []
+    for path in sorted(results.glob("after-*.json")):
+        match = re.fullmatch(r"after-(\d+)\.json", path.name)
+        if not match:
+            continue
+        n = int(match.group(1))
+        data = json.loads(path.read_text())["results"]
+        out += [f"### The history's commands after a pass over {count(n)} files", "",
+                f"Median of {max(len(r['times']) for r in data)} runs, each after a pass of "
+                "`nomvane-cli` over a folder made anew (outside the timing).", ""]
+        out += [table(["command", "median"], [[f"`{r['command']}`", seconds(r["median"])] for r in data]), ""]
+    return out
 
 
 def load(results, kind):
@@ -203,7 +281,12 @@ def main():
         if not sizes:
             continue
         out += section(kind, sizes, names, limit)
+        out += calls_section(kind, load_calls(results, kind))
         all_commands += commands(kind, sizes)
+    out += after_section(results)
+    for path in sorted(results.glob("after-*.cmd")):
+        all_commands += [f"After a pass, {count(int(path.stem.split('-')[1]))} files:", "", "```sh",
+                         command_line(path.read_text().split("\0")[:-1]), "```", ""]
     out += ["### The commands that made these tables", "",
             "From the repository's root, with `TMPDIR=build/bench-work/tmp` (the journals) and, "
             "under Wine, the environment of `scripts/wine-env.sh`; the peak memory is that of a "

@@ -23,11 +23,12 @@ lint_pkgs="clang-tidy cppcheck python3"
 # and the tools the demo uses for screenshots.
 run_pkgs="wine wine32:i386 xvfb xauth locales fonts-ipafont-gothic fonts-wine imagemagick x11-utils"
 # Benchmarks, only when asked for: the timer, the peer renamers (mmv and
-# Perl's rename), GNU time for peak memory, python3 for the table.
+# Perl's rename), GNU time for peak memory, python3 for the table, strace
+# for the system calls per file.
 bench_pkgs=""
 for what in "$@"; do
   case "$what" in
-    bench) bench_pkgs="hyperfine mmv rename time python3" ;;
+    bench) bench_pkgs="hyperfine mmv rename time python3 strace" ;;
     *) echo "bootstrap: unknown set '$what' (known: bench)" >&2; exit 2 ;;
   esac
 done
