@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "DiskMedium.h"
+#include "History.h"
 #include "RenameJob.h"
 #include "TestDir.h"
 
@@ -23,7 +25,11 @@ void BM_PassRenamesEveryFile(benchmark::State& state) {
 
     CRenameJob job;
     job.SetUp(dir.path(), "IMG", "photo", 0, 1);
-    job.Run();
+    // As the window runs it: on the disk, recorded in the history.
+    CDiskMedium disk;
+    CHistoryWriter history("pass", job);
+    job.RunOver(disk, history);
+    history.Finish();
     int32_t renamed = 0, failed = 0;
     job.GetCounts(&renamed, &failed);
     if (renamed != files) state.SkipWithError("not every file was renamed");

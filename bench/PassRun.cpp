@@ -12,8 +12,8 @@
 
 #include "File.h"
 #include "FileException.h"
-#include "PassMedium.h"
-#include "PassObserver.h"
+#include "DiskMedium.h"
+#include "History.h"
 #include "RenameJob.h"
 
 namespace {
@@ -49,12 +49,14 @@ int main(int argc, char** argv) {
   // A refused rename or removal ends the pass, as in the window; here the
   // process reports it, with the counts reached so far.
   try {
+    CDiskMedium disk;
     if (history) {
-      job.Run();
+      CHistoryWriter record("pass", job);
+      job.RunOver(disk, record);
+      record.Finish();
     } else {
-      CDiskMedium disk;
-      CWindowStepRelay relay;
-      job.RunOver(disk, relay);
+      CPassObserver none;
+      job.RunOver(disk, none);
     }
   } catch (const CFileException& e) {
     std::fprintf(stderr, "nv_pass_run: %s\n", e.GetErrorMessage().GetString());

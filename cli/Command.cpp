@@ -1,11 +1,13 @@
 #include "Command.h"
 
+#include "DiskMedium.h"
 #include "DryRunMedium.h"
 #include "File.h"
 #include "FileFind.h"
 #include "FolderCheck.h"
+#include "History.h"
+#include "Journal.h"
 #include "Messages.h"
-#include "PassMedium.h"
 #include "Platform.h"
 #include "RenameJob.h"
 #include "TargetFile.h"
@@ -129,13 +131,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   job.SetUp(dir, search, replace, options.remove ? 1 : 0, options.replaceAll ? 1 : 0);
   m_listing.Begin(dir, count, !options.quiet, !options.quiet && m_output.IsTerminal(OutStream::err),
                   m_terminal.TerminalColumns(OutStream::err));
-  if (options.dryRun) {
-    CDryRunMedium simulation;
-    job.RunOver(simulation, m_listing);
-  } else {
-    CDiskMedium disk;
-    job.RunRecorded(disk, m_listing);
-  }
+  const PassOutcome outcome = RunPass(job, options.dryRun);
   m_listing.End();
 
   int32_t renamed = 0, failed = 0;
@@ -145,7 +141,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }
-  if (m_listing.JournalRefused()) return kExitFileError;
+  if (outcome != PassOutcome::done) return kExitFileError;
   return failed > 0 ? kExitSomeFailed : kExitDone;
 }
 
@@ -173,6 +169,37 @@ void CCommand::HintAtNameEncoding(const std::string& dir) {
                            "932, as names from a Japanese Windows are: try --name-encoding cp932"),
                         {ProgramOperand(std::to_string(foreign)), ProgramOperand(m_terminal.NamesCharsetName())});
   m_output.Write(OutStream::err, TextKind::program, "\n");
+}
+
+PassOutcome CCommand::RunPass(CRenameJob& job, bool dryRun) {
+  CPassObserver none;
+  CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
+  PassOutcome outcome = PassOutcome::done;
+  if (dryRun) {
+    CDryRunMedium simulation;
+    outcome = job.RunOver(simulation, listeners);
+  } else {
+    // Recorded as the window's pass is: each rename before the listing
+    // hears of it.
+    CDiskMedium disk;
+    CHistoryWriter history("pass", job);
+    CObserverPair recorded(history, listeners);
+    outcome = job.RunOver(disk, recorded);
+    history.Finish();
+  }
+  if (outcome == PassOutcome::done) return outcome;
+  // A refused pass renamed nothing; the counts still follow, as the
+  // window's result box follows its refusal's box.
+  CString journal;
+  JournalPath(journal);
+  m_listing.HideBar();
+  Tell(outcome == PassOutcome::busy ? TrNoop("another copy of Nomvane is running a pass with the journal '{1}'; "
+                                             "nothing was renamed. Run again when it has finished")
+                                    : TrNoop("the journal of renamed files cannot be made at '{1}'; nothing was "
+                                             "renamed. Make the temporary directory writable, or choose another one"),
+       {ArgumentOperand(journal.str())});
+  m_listing.ShowBar();
+  return outcome;
 }
 
 int CCommand::ReportFileError(const CFileException& error) {

@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "Output.h"
 #include "PassListing.h"
+#include "RenameJob.h"
 #include "Terminal.h"
 
 // The exit statuses.
@@ -24,7 +25,10 @@ constexpr int kExitOutputLost = 4;
 
 class CCommand {
  public:
-  CCommand(CTerminal& terminal, COutput& output) : m_terminal(terminal), m_output(output), m_listing(output) {}
+  // `testSeam`, when given, hears every pass after the listing (main's
+  // kill seam); null in every ordinary run.
+  CCommand(CTerminal& terminal, COutput& output, CPassObserver* testSeam = nullptr)
+      : m_terminal(terminal), m_output(output), m_listing(output), m_testSeam(testSeam) {}
 
   int Run(const std::vector<CommandArgument>& args);
   // A file error ended the pass (or a dry run's probe): the rename under
@@ -50,6 +54,10 @@ class CCommand {
   void WriteResult(int32_t renamed, int32_t failed);
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
   // after the checks of Run.
+  // One folder's pass, wired for the command line: the dry run's
+  // simulation, or the disk with the history; the listing and the test seam
+  // hear it. A refusal is told on standard error.
+  PassOutcome RunPass(CRenameJob& job, bool dryRun);
   int RunTree(const CommandOptions& options, const CString& dir, const CString& search, const CString& replace);
   // A folder of the tree by its path inside DIR (DIR itself as given).
   MessageOperand FolderOperand(const CString& dir, const std::vector<CString>& parts) const;
@@ -59,4 +67,5 @@ class CCommand {
   CTerminal& m_terminal;
   COutput& m_output;
   CPassListing m_listing;
+  CPassObserver* m_testSeam;
 };

@@ -3,6 +3,7 @@
 
 #include "Command.h"
 #include "FileException.h"
+#include "KillSeam.h"
 #include "Messages.h"
 #include "Output.h"
 #include "Terminal.h"
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
   ChooseMessageLanguage();
   CTerminal terminal;
   COutput output(terminal);
-  CCommand command(terminal, output);
+  const std::unique_ptr<CKillSeam> kill = CKillSeam::FromEnvironment(output);
+  CCommand command(terminal, output, kill.get());
   // The program's outer boundary, as the framework's message wrapper is the
   // window's: a file error that ends the pass is reported here, by its
   // kind's text.

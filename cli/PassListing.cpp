@@ -1,15 +1,11 @@
 #include "PassListing.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "File.h"
 #include "FolderCheck.h"
-#include "Journal.h"
 #include "Messages.h"
 #include "Platform.h"
-#include "System.h"
 
 namespace {
 
@@ -19,12 +15,7 @@ const char kNotCreatable[] = TrNoop("failed: no file can have the new name");
 
 }  // namespace
 
-CPassListing::CPassListing(COutput& output) : m_output(output) {
-  if (const char* kill = std::getenv("NOMVANE_TEST_KILL")) {
-    if (std::strncmp(kill, "renaming:", 9) == 0) m_killAtRenaming = std::atoi(kill + 9);
-    if (std::strncmp(kill, "renamed:", 8) == 0) m_killAtRenamed = std::atoi(kill + 8);
-  }
-}
+CPassListing::CPassListing(COutput& output) : m_output(output) {}
 
 void CPassListing::Begin(const CString& dir, int total, bool listFiles, bool drawBar, int columns) {
   m_dir = dir;
@@ -48,10 +39,6 @@ void CPassListing::OnExamined() {
 }
 
 void CPassListing::OnRenaming(const CString& oldPath, const CString& newPath) {
-  if (++m_renamings == m_killAtRenaming) {
-    m_output.Flush();
-    KillThisProcess();
-  }
   m_underWay = true;
   m_underWayOld = oldPath;
   m_underWayNew = newPath;
@@ -61,49 +48,21 @@ void CPassListing::OnRenamed(const CString& oldPath, const CString& newPath) {
   m_underWay = false;
   m_renamedKeys.insert(CFile::NameKey(newPath));
   List(oldPath, newPath, nullptr);
-  if (++m_renameds == m_killAtRenamed) {
-    m_output.Flush();
-    KillThisProcess();
-  }
 }
 
-void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, int probeResult) {
+void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) {
   // The pass counts a name that no file can have as it counts a taken one;
   // the listing tells which, and why. A name with a wildcard is looked up
   // as a pattern, which may find another file: it is still the name that
   // fails, not a file under it.
   const char* failure = nullptr;
-  if (probeResult != -1 || CFile::RefusesNewName(newPath)) {
+  if (why != ProbeResult::taken || CFile::RefusesNewName(newPath)) {
     const size_t skip = std::min(static_cast<size_t>(m_dir.GetLength()) + 1, newPath.str().size());
     failure = WhyNoFileCanHave(m_dir.str(), newPath.str().substr(skip), newPath.str());
-    if (!failure && probeResult != -1) failure = kNotCreatable;
+    if (!failure && why != ProbeResult::taken) failure = kNotCreatable;
   }
   if (!failure) failure = m_renamedKeys.count(CFile::NameKey(newPath)) ? kTakenByEarlierRename : kTaken;
   List(oldPath, newPath, failure);
-}
-
-void CPassListing::OnJournalRefused(const char*, const char*) {
-  m_journalRefused = true;
-  CString journal;
-  JournalPath(journal);
-  m_output.Write(OutStream::err, TextKind::program, "nomvane-cli: ");
-  m_output.WriteMessage(OutStream::err,
-                        Tr("the journal of renamed files cannot be made at '{1}'; nothing was renamed. Make the "
-                           "temporary directory writable, or choose another one"),
-                        {ArgumentOperand(journal.str())});
-  m_output.Write(OutStream::err, TextKind::program, "\n");
-}
-
-void CPassListing::OnPassBusy(const char*, const char*) {
-  m_journalRefused = true;
-  CString journal;
-  JournalPath(journal);
-  m_output.Write(OutStream::err, TextKind::program, "nomvane-cli: ");
-  m_output.WriteMessage(OutStream::err,
-                        Tr("another copy of Nomvane is running a pass with the journal '{1}'; nothing was renamed. "
-                           "Run again when it has finished"),
-                        {ArgumentOperand(journal.str())});
-  m_output.Write(OutStream::err, TextKind::program, "\n");
 }
 
 bool CPassListing::RenameUnderWay(CString& oldPath, CString& newPath) const {

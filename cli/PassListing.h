@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Output.h"
-#include "PassObserver.h"
+#include "PassContract.h"
 #include "ProgressBar.h"
 
 class CPassListing : public CPassObserver {
@@ -38,11 +38,8 @@ class CPassListing : public CPassObserver {
   void OnExamined() override;
   void OnRenaming(const CString& oldPath, const CString& newPath) override;
   void OnRenamed(const CString& oldPath, const CString& newPath) override;
-  void OnFailed(const CString& oldPath, const CString& newPath, int probeResult) override;
-  void OnJournalRefused(const char* text, const char* caption) override;
-  void OnPassBusy(const char* text, const char* caption) override;
+  void OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) override;
 
-  bool JournalRefused() const { return m_journalRefused; }
   // The rename that was under way when a file error ended the pass.
   bool RenameUnderWay(CString& oldPath, CString& newPath) const;
   // "old -> new" of two full paths, by the files' names.
@@ -58,18 +55,9 @@ class CPassListing : public CPassObserver {
   std::vector<CString> m_folderParts;  // of the folder under m_dir whose pass runs
   CString m_folderPath;
   bool m_listFiles = true;
-  bool m_journalRefused = false;
   bool m_underWay = false;
   CString m_underWayOld;
   CString m_underWayNew;
-  // Test seam: NOMVANE_TEST_KILL="renaming:N" ends the process at once at
-  // the N-th rename, after its record and before the rename itself;
-  // "renamed:N" just after the N-th rename, before the next record. A
-  // killed pass can be made at no other point from outside.
-  int m_killAtRenaming = 0;
-  int m_killAtRenamed = 0;
-  int m_renamings = 0;
-  int m_renameds = 0;
   // The new names taken so far, by CFile::NameKey: a name taken by an
   // earlier rename of the pass is told from one taken before it.
   std::unordered_set<std::string> m_renamedKeys;

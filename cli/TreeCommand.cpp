@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "Command.h"
-#include "DryRunMedium.h"
 #include "Mbcs.h"
 #include "Messages.h"
-#include "PassMedium.h"
 #include "Platform.h"
 #include "RenameJob.h"
 #include "Walk.h"
@@ -100,6 +98,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   m_listing.Begin(dir, total, !options.quiet, !options.quiet && m_output.IsTerminal(OutStream::err),
                   m_terminal.TerminalColumns(OutStream::err));
   int32_t renamed = 0, failed = 0;
+  bool refused = false;
   for (const CWalkItem& item : items) {
     if (item.kind != CWalkItem::folder) continue;
     if (!StillTheFolder(item)) {
@@ -113,20 +112,17 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     CRenameJob job;
     job.SetUp(item.path, search, replace, options.remove ? 1 : 0, options.replaceAll ? 1 : 0);
     m_listing.SetFolder(item.parts, item.path);
-    if (options.dryRun) {
-      CDryRunMedium simulation;
-      job.RunOver(simulation, m_listing);
-    } else {
-      CDiskMedium disk;
-      job.RunRecorded(disk, m_listing);
-    }
+    const PassOutcome outcome = RunPass(job, options.dryRun);
     int32_t folderRenamed = 0, folderFailed = 0;
     job.GetCounts(&folderRenamed, &folderFailed);
     renamed += folderRenamed;
     failed += folderFailed;
     // A journal that cannot be placed (or is held) refuses every later
     // folder as well: the run ends with what it has done.
-    if (m_listing.JournalRefused()) break;
+    if (outcome != PassOutcome::done) {
+      refused = true;
+      break;
+    }
   }
   m_listing.End();
 
@@ -134,6 +130,6 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }
-  if (m_listing.JournalRefused()) return kExitFileError;
+  if (refused) return kExitFileError;
   return failed > 0 || leftAlone ? kExitSomeFailed : kExitDone;
 }

@@ -53,32 +53,32 @@ bool CDryRunMedium::JournalContains(const CString& fullPath) {
 
 void CDryRunMedium::JournalAppend(const CString& fullPath) { m_journal.insert(fullPath.str()); }
 
-int CDryRunMedium::ProbeTarget(const CString& path) {
+ProbeResult CDryRunMedium::ProbeTarget(const CString& path) {
   // The pass's probe fails to create a name with wildcards and then looks
   // it up as a pattern.
   if (HasWildcardInLastPart(path)) return ProbePattern(path);
   const std::string key = CFile::NameKey(path);
-  if (m_taken.count(key) != 0 || key == m_journalKey) return -1;
-  if (m_freed.count(key) != 0) return CFile::RefusesNewName(path) ? -2 : 0;
-  return m_disk.ProbeTarget(path);
+  if (m_taken.count(key) != 0 || key == m_journalKey) return ProbeResult::taken;
+  if (m_freed.count(key) != 0) return CFile::RefusesNewName(path) ? ProbeResult::notCreatable : ProbeResult::free;
+  return ProbeOnDisk(path);
 }
 
-int CDryRunMedium::ProbePattern(const CString& path) const {
+ProbeResult CDryRunMedium::ProbePattern(const CString& path) const {
   const CString directory = DirectoryPart(path);
   const std::string directoryKey = CFile::NameKey(directory);
   FindEntry entry;
   std::unique_ptr<FindSource> source = StartPlatformFind(path, entry);
   for (bool more = source != nullptr; more; more = source->Next(entry)) {
-    if (m_freed.count(CFile::NameKey(directory + entry.name)) == 0) return -1;
+    if (m_freed.count(CFile::NameKey(directory + entry.name)) == 0) return ProbeResult::taken;
   }
   auto matches = [&](const CString& taken) {
     return CFile::NameKey(DirectoryPart(taken)) == directoryKey && PatternMatchesName(LastPart(path), LastPart(taken));
   };
-  if (!m_journalPath.IsEmpty() && matches(m_journalPath)) return -1;
+  if (!m_journalPath.IsEmpty() && matches(m_journalPath)) return ProbeResult::taken;
   for (const auto& taken : m_taken) {
-    if (matches(taken.second)) return -1;
+    if (matches(taken.second)) return ProbeResult::taken;
   }
-  return -2;
+  return ProbeResult::notCreatable;
 }
 
 void CDryRunMedium::Rename(const CString& oldPath, const CString& newPath) {

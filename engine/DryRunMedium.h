@@ -12,7 +12,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "PassMedium.h"
+#include "DiskMedium.h"
+#include "PassContract.h"
 
 class CDryRunMedium : public CPassMedium {
  public:
@@ -26,18 +27,17 @@ class CDryRunMedium : public CPassMedium {
   void JournalAppend(const CString& fullPath) override;
   void FinishJournal() override {}
   // A name that a simulated rename took (or the pass's own journal, there
-  // from its first lookup on) is taken, -1; a name that one moved away is
-  // free, 0, unless CreateNew refuses it for its form, -2. The disk answers
-  // for every other name, by the pass's own probe: an empty file is created
-  // under it and removed again. A name with wildcards is looked up as the
-  // pass looks it up, as a pattern, over the simulated directory.
-  int ProbeTarget(const CString& path) override;
+  // from its first lookup on) is taken; a name that one moved away is free,
+  // unless CreateNew refuses it for its form. The disk answers for every
+  // other name, by the pass's own probe (ProbeOnDisk): an empty file is
+  // created under it and removed again. A name with wildcards is looked up
+  // as the pass looks it up, as a pattern, over the simulated directory.
+  ProbeResult ProbeTarget(const CString& path) override;
   void Rename(const CString& oldPath, const CString& newPath) override;
 
  private:
-  int ProbePattern(const CString& path) const;
+  ProbeResult ProbePattern(const CString& path) const;
 
-  CDiskMedium m_disk;  // for its probe only
   CString m_journalPath;
   std::string m_journalKey;
   std::unordered_set<std::string> m_journal;    // appended paths, as they are

@@ -161,23 +161,6 @@ void CHistoryWriter::Finish() {
   }
 }
 
-void CObserverPair::OnExamined() {
-  m_first.OnExamined();
-  m_second.OnExamined();
-}
-void CObserverPair::OnRenaming(const CString& oldPath, const CString& newPath) {
-  m_first.OnRenaming(oldPath, newPath);
-  m_second.OnRenaming(oldPath, newPath);
-}
-void CObserverPair::OnRenamed(const CString& oldPath, const CString& newPath) {
-  m_first.OnRenamed(oldPath, newPath);
-  m_second.OnRenamed(oldPath, newPath);
-}
-void CObserverPair::OnFailed(const CString& oldPath, const CString& newPath, int probe) {
-  m_first.OnFailed(oldPath, newPath, probe);
-  m_second.OnFailed(oldPath, newPath, probe);
-}
-
 bool ParseHistory(const std::string& text, CHistoryPass& pass) {
   size_t start = 0;
   int lineNumber = 0;

@@ -34,7 +34,7 @@
 
 #include "CString.h"
 #include "File.h"
-#include "PassObserver.h"
+#include "PassContract.h"
 #include "RecordFile.h"
 
 class CRenameJob;
@@ -74,7 +74,7 @@ class CHistoryWriter : public CPassObserver {
 
   void OnRenaming(const CString& oldPath, const CString& newPath) override;
   void OnRenamed(const CString&, const CString&) override { ++m_renamed; }
-  void OnFailed(const CString&, const CString&, int) override { ++m_failed; }
+  void OnFailed(const CString&, const CString&, ProbeResult) override { ++m_failed; }
 
   // The pass ended normally: the end line, the file synced to the disk,
   // and the oldest files beyond the newest 50 removed.
@@ -95,24 +95,6 @@ class CHistoryWriter : public CPassObserver {
   bool m_incomplete = false;
   int m_renamed = 0;
   int m_failed = 0;
-};
-
-// A pass's events told to a recorder and to a front end: the recorder hears
-// each event first, so that a rename is recorded before the front end hears
-// of it; a refusal of the pass goes to the front end alone.
-class CObserverPair : public CPassObserver {
- public:
-  CObserverPair(CPassObserver& recorder, CPassObserver& frontEnd) : m_first(recorder), m_second(frontEnd) {}
-  void OnExamined() override;
-  void OnRenaming(const CString& oldPath, const CString& newPath) override;
-  void OnRenamed(const CString& oldPath, const CString& newPath) override;
-  void OnFailed(const CString& oldPath, const CString& newPath, int probe) override;
-  void OnJournalRefused(const char* text, const char* caption) override { m_second.OnJournalRefused(text, caption); }
-  void OnPassBusy(const char* text, const char* caption) override { m_second.OnPassBusy(text, caption); }
-
- private:
-  CPassObserver& m_first;
-  CPassObserver& m_second;
 };
 
 // Reads one history file's text; false when it is no history.

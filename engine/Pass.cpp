@@ -1,28 +1,15 @@
 // The directory pass: one walk over the live listing of the job's directory.
 
+#include "DiskMedium.h"
 #include "File.h"
 #include "FileFind.h"
-#include "History.h"
 #include "Journal.h"
-#include "PassMedium.h"
-#include "PassObserver.h"
 #include "Platform.h"
 #include "RenameJob.h"
 #include "System.h"
 #include "TargetFile.h"
-#include "TextFile.h"
 
 namespace {
-
-const char kJournalErrorCaption[] = "ファイル作成エラー";
-const char kJournalErrorText[] =
-    "環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
-    "このツールはTMPファイルを上記のディレクトリに作成するため、作成できるようにパーミッションを変更するなど行ってください。";
-
-const char kBusyCaption[] = "多重実行エラー";
-const char kBusyText[] =
-    "別のNomvaneが同じ作業ファイルで置換を実行中です。\n"
-    "その置換が終わってから、もう一度実行してください。";
 
 // Step 1 of the pass: where the journal goes. The journal's directory must
 // not be the process's current directory, compared as the system reports
@@ -42,38 +29,14 @@ bool PlaceJournal(CString& journal) {
 
 }  // namespace
 
-void CPassObserver::OnJournalRefused(const char* text, const char* caption) { ShowOwnerlessErrorBox(text, caption); }
-void CPassObserver::OnPassBusy(const char* text, const char* caption) { ShowMainWindowWarningBox(text, caption); }
-
-void CWindowStepRelay::OnExamined() { SendToMainWindowControl(kProgressControlId, UM_PROGRESS_STEP); }
-
-void CRenameJob::Run() {
-  CDiskMedium disk;
-  CWindowStepRelay relay;
-  RunRecorded(disk, relay);
-}
-
-void CRenameJob::RunRecorded(CPassMedium& medium, CPassObserver& observer) {
-  CHistoryWriter history("pass", *this);
-  CObserverPair both(history, observer);
-  RunOver(medium, both);
-  history.Finish();
-}
-
-void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
+PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
   CString journal;
   const CPassMedium::Start start = PlaceJournal(journal) ? medium.StartJournal(journal) : CPassMedium::Start::unplaceable;
-  if (start == CPassMedium::Start::unplaceable) {
-    observer.OnJournalRefused(kJournalErrorText, kJournalErrorCaption);
-    return;
-  }
-  if (start == CPassMedium::Start::busy) {
-    observer.OnPassBusy(kBusyText, kBusyCaption);
-    return;
-  }
+  if (start == CPassMedium::Start::unplaceable) return PassOutcome::journalUnplaceable;
+  if (start == CPassMedium::Start::busy) return PassOutcome::busy;
 
   CFileFind find;
-  if (!find.FindFile(m_strDir + kPathSeparator + "*.*")) return;
+  if (!find.FindFile(m_strDir + kPathSeparator + "*.*")) return PassOutcome::done;
 
   bool more = true;
   while (more) {
@@ -92,8 +55,8 @@ void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
     CString newName;
     if (!SubstituteName(name, newName)) continue;
     const CString newPath = m_strDir + kPathSeparator + newName;
-    const int probe = medium.ProbeTarget(newPath);
-    if (probe != 0) {
+    const ProbeResult probe = medium.ProbeTarget(newPath);
+    if (probe != ProbeResult::free) {
       ++m_nFailed;
       observer.OnFailed(oldPath, newPath, probe);
       continue;
@@ -106,56 +69,19 @@ void CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
   }
   find.Close();
   medium.FinishJournal();
+  return PassOutcome::done;
 }
 
 int CRenameJob::ProbeTarget(CString path) {
-  if (CFile::GetStatus(path)) return -1;
-  {
-    CFile probe;
-    if (!probe.CreateNew(path)) return -2;
+  switch (ProbeOnDisk(path)) {
+    case ProbeResult::taken:
+      return -1;
+    case ProbeResult::notCreatable:
+      return -2;
+    case ProbeResult::free:
+      break;
   }
-  CFile::Remove(path);
   return 0;
 }
 
 void CRenameJob::PumpOneMessage() { PumpOneWindowMessage(); }
-
-CPassMedium::Start CDiskMedium::StartJournal(const CString& journal) {
-  if (!m_lock.TryAcquire(journal)) return Start::busy;
-  {
-    CTextFile probe;
-    if (!probe.OpenForReading(journal)) return Start::unplaceable;
-  }
-  // A journal left by an interrupted pass protects nothing in this one.
-  CFile::Remove(journal);
-  m_journal = std::make_unique<CJournal>(journal);
-  return Start::started;
-}
-
-bool CDiskMedium::JournalContains(const CString& fullPath) { return m_journal->Contains(fullPath); }
-
-void CDiskMedium::JournalAppend(const CString& fullPath) { m_journal->Append(fullPath); }
-
-void CDiskMedium::FinishJournal() {
-  // Something else may have removed the journal, or no lookup created it
-  // again; a finished pass is not a failure for that.
-  const CString journal = m_journal->Path();
-  if (CFile::GetStatus(journal)) CFile::Remove(journal);
-}
-
-int CDiskMedium::ProbeTarget(const CString& path) {
-  // The creation fails on any entry under the path, so the lookup that would
-  // come first only tells a taken name (-1) from an uncreatable one (-2),
-  // and is made only then: both count the file as failed. A reserved device
-  // name opens the device instead of creating a file: the lookup decides
-  // there too, as it would have before the creation (Wine finds the device).
-  {
-    CFile probe;
-    if (!probe.CreateNew(path)) return CFile::GetStatus(path) ? -1 : -2;
-    if (!probe.IsDiskFile() && CFile::GetStatus(path)) return -1;
-  }
-  CFile::Remove(path);
-  return 0;
-}
-
-void CDiskMedium::Rename(const CString& oldPath, const CString& newPath) { CFile::Rename(oldPath, newPath); }

@@ -5,15 +5,7 @@
 #include <cstdint>
 
 #include "CString.h"
-
-class CPassMedium;
-class CPassObserver;
-
-// The private message that the pass sends to the main window's progress bar
-// once for every file it examines anew.
-constexpr unsigned UM_PROGRESS_STEP = 0xFFFA;
-// The main window's progress bar.
-constexpr int kProgressControlId = 1007;
+#include "PassContract.h"
 
 class CRenameJob {
  public:
@@ -27,14 +19,11 @@ class CRenameJob {
   void LoadSettings(CString& dir, int& mode);
   void SaveSettings();
 
-  // The directory pass, on the disk, with the window's progress relay,
-  // recorded in the rename history.
-  void Run();
-  // The same on `medium`, told to `observer`, and recorded in the history.
-  void RunRecorded(CPassMedium& medium, CPassObserver& observer);
-  // The same pass with its disk work through `medium` (the disk, or a dry
-  // run's simulation) and its events told to `observer`.
-  void RunOver(CPassMedium& medium, CPassObserver& observer);
+  // The directory pass: one walk over the live listing of m_strDir, its
+  // disk work through `medium` (the disk, or a dry run's simulation) and
+  // its events told to `observer`. What is shown of it, and whether it is
+  // recorded, is the front end's wiring.
+  PassOutcome RunOver(CPassMedium& medium, CPassObserver& observer);
 
   // One substitution step: replaces the first occurrence of the search text
   // at or after the start position. With `bContinue` 0 it starts at the
@@ -47,6 +36,7 @@ class CRenameJob {
 
   // 0: the path is free (an empty file could be created there and is gone
   // again); -1: an entry exists under it; -2: no file can be created there.
+  // The disk's own probe (ProbeOnDisk), in the job's small integers.
   int ProbeTarget(CString path);
 
   void PumpOneMessage();

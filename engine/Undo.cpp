@@ -93,7 +93,7 @@ std::vector<CUndoStep> UndoPass(const CHistoryPass& pass, bool dryRun, CPassObse
     }
     if (!IsUndone(step.outcome)) {
       ++failed;
-      tell.OnFailed(step.from, step.to, step.outcome == CUndoStep::taken ? -1 : -2);
+      tell.OnFailed(step.from, step.to, step.outcome == CUndoStep::taken ? ProbeResult::taken : ProbeResult::notCreatable);
     }
     steps.push_back(step);
   }

@@ -1,5 +1,7 @@
 #include "FileFind.h"
 
+#include <utility>
+
 #include "Mbcs.h"
 #include "Platform.h"
 
@@ -23,7 +25,11 @@ CString DirectoryOf(const CString& pattern) {
 
 }  // namespace
 
-void CFileFind::SetExtraEntriesForTests(std::vector<CString> names) { ExtraEntries() = std::move(names); }
+CExtraListingEntries::CExtraListingEntries(std::vector<CString> names) : m_before(std::move(ExtraEntries())) {
+  ExtraEntries() = std::move(names);
+}
+
+CExtraListingEntries::~CExtraListingEntries() { ExtraEntries() = std::move(m_before); }
 
 bool CFileFind::FindFile(const CString& pattern) {
   Close();

@@ -55,13 +55,6 @@ class CFileFind {
   // See FindEntry::outsideCodePage; always false on POSIX.
   bool IsNameOutsideCodePage() const { return m_current.outsideCodePage; }
 
-  // Test seam. A live listing meets a renamed file again only when the
-  // platform's directory reading happens to reach it, which no test can
-  // arrange. A test names entries here that every listing yields after its
-  // real ones, each looked up on disk when it becomes current (one missing
-  // by then comes as a "." entry, which no caller takes).
-  static void SetExtraEntriesForTests(std::vector<CString> names);
-
  private:
   bool Advance(FindEntry& next);
   FindEntry Resolve(const FindEntry& next) const;
@@ -73,4 +66,23 @@ class CFileFind {
   bool m_nextIsExtra = false;
   bool m_hasNext = false;
   size_t m_extrasTaken = 0;
+};
+
+// Test seam. A live listing meets a renamed file again only when the
+// platform's directory reading happens to reach it, which no test can
+// arrange (Wine reads a whole directory when its listing starts). While one
+// of these lives, every listing started yields `names` after its real
+// entries, each looked up on disk when it becomes current (one missing by
+// then comes as a "." entry, which no caller takes). Its end restores the
+// entries before it: no test leaves them to the next. The program never
+// makes one.
+class CExtraListingEntries {
+ public:
+  explicit CExtraListingEntries(std::vector<CString> names);
+  ~CExtraListingEntries();
+  CExtraListingEntries(const CExtraListingEntries&) = delete;
+  CExtraListingEntries& operator=(const CExtraListingEntries&) = delete;
+
+ private:
+  std::vector<CString> m_before;
 };

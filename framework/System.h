@@ -1,5 +1,6 @@
-// The system's temporary and current directories, and the narrow points at
-// which the engine reaches the window system.
+// The system's temporary and current directories, the narrow point at which
+// the engine reaches the window system (the one-message pump), and the
+// process's own facts.
 #pragma once
 
 #include <cstdint>
@@ -15,22 +16,10 @@
 unsigned QueryTempPath(char* buffer, unsigned size);
 unsigned QueryCurrentDirectory(char* buffer, unsigned size);
 
-// Sends `message` (both parameters 0) to the control `controlId` of the
-// application's main window; nothing when there is no main window.
-void SendToMainWindowControl(int controlId, unsigned message);
-
 // Removes, translates and dispatches one waiting message of the thread's
 // windows, if any; returns at once otherwise, and when the application has
 // no main window.
 void PumpOneWindowMessage();
-
-// An error box with no owner and one OK button (standard error on POSIX).
-void ShowOwnerlessErrorBox(const char* text, const char* caption);
-
-// A warning box of the window's own kind: modal to the application's main
-// window (ownerless when there is none), one OK button (standard error on
-// POSIX).
-void ShowMainWindowWarningBox(const char* text, const char* caption);
 
 // The directory of the user's rename history, created owner-only when
 // missing. Windows: the local application data folder, "Nomvane\history";

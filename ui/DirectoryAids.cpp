@@ -4,7 +4,6 @@
 
 #include "Mbcs.h"
 #include "RenameDlg.h"
-#include "RenameJob.h"
 #include "WinApp.h"
 
 LRESULT CDropPathEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

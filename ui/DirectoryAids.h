@@ -16,6 +16,10 @@ class CDropPathEdit : public CEdit {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// The private message that the window's pass sends to the main window's
+// progress bar (IDC_PROGRESS) once for every file it examines anew.
+constexpr UINT UM_PROGRESS_STEP = 0xFFFA;
+
 // The progress bar: each step message of the pass is one step of the bar.
 class CStepProgressCtrl : public CProgressCtrl {
  public:

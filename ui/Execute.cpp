@@ -1,15 +1,48 @@
 // The Execute command: checks the input, counts the target files, and runs
 // the pass with its progress and result.
 
+#include "DiskMedium.h"
 #include "File.h"
 #include "FrontEnd.h"
+#include "History.h"
 #include "RenameDlg.h"
 #include "RenameJob.h"
+#include "WinApp.h"
+#include "resource.h"
 
 namespace {
 
 void ShowWarning(HWND owner, const CWarningText& warning) {
   ::MessageBoxA(owner, warning.text, warning.caption, MB_OK | MB_ICONWARNING);
+}
+
+// The window's progress relay: every file examined anew sends the step
+// message to the main window's progress bar, which steps (nothing when the
+// process has no main window).
+class CWindowStepRelay : public CPassObserver {
+ public:
+  void OnExamined() override {
+    const HWND main = AfxGetMainWndHandle();
+    if (main) ::SendDlgItemMessageA(main, IDC_PROGRESS, UM_PROGRESS_STEP, 0, 0);
+  }
+};
+
+// The window's pass: on the disk, recorded in the rename history, with the
+// progress relay. A refused pass shows its box and leaves the counts as
+// they were. A file error leaves by the exception, which the framework's
+// message wrapper reports; the history then has no end line, as for a kill.
+void RunPass(CRenameJob& job) {
+  CDiskMedium disk;
+  CHistoryWriter history("pass", job);
+  CWindowStepRelay relay;
+  CObserverPair both(history, relay);
+  const PassOutcome outcome = job.RunOver(disk, both);
+  history.Finish();
+  if (outcome == PassOutcome::journalUnplaceable) {
+    ::MessageBoxA(nullptr, kJournalRefusal.text, kJournalRefusal.caption, MB_OK | MB_ICONERROR);
+  } else if (outcome == PassOutcome::busy) {
+    ::MessageBoxA(AfxGetMainWndHandle(), kBusyRefusal.text, kBusyRefusal.caption, MB_OK | MB_ICONWARNING);
+  }
 }
 
 // Both buttons are disabled while the command works; on every way out,
@@ -94,7 +127,7 @@ void CRenameDlg::OnExecute() {
   job.SetUp(dir, search, replace, bNoReplace, bReplaceAll);
   // Stored before the pass: a pass that fails leaves them written.
   job.SaveSettings();
-  job.Run();
+  RunPass(job);
 
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,15 +34,8 @@ unsigned QueryCurrentDirectory(char* buffer, unsigned size) {
   return CopyOut(cwd, buffer, size);
 }
 
-// The POSIX build has no windows: no progress bar to step, nothing to pump.
-void SendToMainWindowControl(int, unsigned) {}
+// The POSIX build has no windows: nothing to pump.
 void PumpOneWindowMessage() {}
-
-void ShowOwnerlessErrorBox(const char* text, const char* caption) {
-  std::fprintf(stderr, "%s: %s\n", caption, text);
-}
-
-void ShowMainWindowWarningBox(const char* text, const char* caption) { ShowOwnerlessErrorBox(text, caption); }
 
 namespace {
 

@@ -9,11 +9,6 @@ unsigned QueryTempPath(char* buffer, unsigned size) { return GetTempPathA(size, 
 
 unsigned QueryCurrentDirectory(char* buffer, unsigned size) { return GetCurrentDirectoryA(size, buffer); }
 
-void SendToMainWindowControl(int controlId, unsigned message) {
-  const HWND main = AfxGetMainWndHandle();
-  if (main) SendDlgItemMessageA(main, controlId, message, 0, 0);
-}
-
 void PumpOneWindowMessage() {
   // A pass without a main window (the command line) has no window to keep
   // answering; every look into the queue would cost a call into the system
@@ -24,14 +19,6 @@ void PumpOneWindowMessage() {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-}
-
-void ShowOwnerlessErrorBox(const char* text, const char* caption) {
-  MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
-}
-
-void ShowMainWindowWarningBox(const char* text, const char* caption) {
-  MessageBoxA(AfxGetMainWndHandle(), text, caption, MB_OK | MB_ICONWARNING);
 }
 
 bool QueryHistoryDirectory(CString& dir) {

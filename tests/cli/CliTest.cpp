@@ -13,6 +13,7 @@
 #include "CliRun.h"
 #include "FolderInvariant.h"
 #include "Journal.h"
+#include "LockHolder.h"
 #include "System.h"
 #include "TestDir.h"
 
@@ -434,6 +435,20 @@ TEST_F(CliTest, JournalThatCannotBePlacedRenamesNothing) {
     EXPECT_NE(std::string::npos, result.err.find(temp / "missing")) << "the path looked at is named";
     EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(dir.path()));
   }
+}
+
+TEST_F(CliTest, PassWhileAnotherCopysPassRunsIsRefusedAsBusy) {
+  MakeFiles(dir, {"IMG_1.jpg"});
+  LockHolder other(journal);
+  const CliResult result = RunCli({dir.path(), "IMG", "pic"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(3, result.status);
+  EXPECT_EQ(ResultText(0, 0), result.out);
+  const Said refusal = {"nomvane-cli: another copy of Nomvane is running a pass with the journal '",
+                        u8"nomvane-cli: 多重実行エラー: 別のNomvaneが同じ作業ファイルで置換を実行中です。\n"
+                        u8"その置換が終わってから、もう一度実行してください。"};
+  EXPECT_EQ(0u, result.err.find(refusal())) << result.err;
+  EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(dir.path()));
 }
 
 TEST_F(CliTest, NamesOnlyLinuxCanHoldKeepThePassesPromises) {

@@ -1,6 +1,6 @@
 // Catches the message boxes that the code under test shows on this thread
-// and answers each with OK. Windows: the real boxes, through a CBT hook;
-// POSIX: the error box's line on standard error.
+// and answers each with OK: the real boxes, through a CBT hook (Windows
+// only; nothing of the POSIX build shows a box).
 #pragma once
 
 #include <string>

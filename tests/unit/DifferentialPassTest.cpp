@@ -17,8 +17,8 @@
 #include "FileFind.h"
 #include "Journal.h"
 #include "Mbcs.h"
-#include "PassMedium.h"
-#include "PassObserver.h"
+#include "DiskMedium.h"
+#include "PassContract.h"
 #include "ReferencePass.h"
 #include "RenameJob.h"
 #include "TestDir.h"
@@ -131,8 +131,8 @@ class Recorder : public CPassObserver {
   }
   void OnRenaming(const CString& from, const CString& to) override { Record("renaming " + from.str() + " " + to.str()); }
   void OnRenamed(const CString& from, const CString& to) override { Record("renamed " + from.str() + " " + to.str()); }
-  void OnFailed(const CString& from, const CString& to, int probe) override {
-    Record("failed " + from.str() + " " + to.str() + " " + std::to_string(probe));
+  void OnFailed(const CString& from, const CString& to, ProbeResult why) override {
+    Record("failed " + from.str() + " " + to.str() + " " + std::to_string(static_cast<int>(why)));
   }
 
  private:
@@ -211,8 +211,7 @@ Outcome RunScenario(const Scenario& s, const std::string& journal, RunPass runPa
       MakeHidden(dir / hidden);
     }
   }
-  std::vector<CString> extras(s.metAgain.begin(), s.metAgain.end());
-  CFileFind::SetExtraEntriesForTests(extras);
+  const CExtraListingEntries extras(std::vector<CString>(s.metAgain.begin(), s.metAgain.end()));
 
   Outcome out;
   Recorder recorder(s, dir.path(), journal, out);
@@ -227,7 +226,6 @@ Outcome RunScenario(const Scenario& s, const std::string& journal, RunPass runPa
       out.errorCause = e.m_cause;
     }
   }
-  CFileFind::SetExtraEntriesForTests({});
   job.GetCounts(&out.renamed, &out.failed);
   out.folder = FolderContents(dir.path());
   out.journalAfter = Exists(journal) ? Normalised(ReadWholeFile(journal), dir.path()) : "<absent>";
@@ -242,7 +240,6 @@ class DifferentialPassTest : public ::testing::Test {
     SetTempDirectory(temp.path());
     ASSERT_TRUE(JournalPath(journal));
   }
-  void TearDown() override { CFileFind::SetExtraEntriesForTests({}); }
 
   TempDirectoryRestored restored;
   TestDir temp;

@@ -10,7 +10,7 @@
 #include "DryRunMedium.h"
 #include "FileFind.h"
 #include "Journal.h"
-#include "PassObserver.h"
+#include "PassContract.h"
 #include "RenameJob.h"
 #include "TestDir.h"
 
@@ -25,10 +25,9 @@ class EventLog : public CPassObserver {
   void OnExamined() override { events.emplace_back("examined"); }
   void OnRenaming(const CString& oldPath, const CString& newPath) override { Add("renaming", oldPath, newPath); }
   void OnRenamed(const CString& oldPath, const CString& newPath) override { Add("renamed", oldPath, newPath); }
-  void OnFailed(const CString& oldPath, const CString& newPath, int probe) override {
-    Add("failed " + std::to_string(probe), oldPath, newPath);
+  void OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) override {
+    Add(why == ProbeResult::taken ? "failed: taken" : "failed: not creatable", oldPath, newPath);
   }
-  void OnJournalRefused(const char*, const char*) override { events.emplace_back("journal refused"); }
 
   std::vector<std::string> events;
 
@@ -45,14 +44,14 @@ class DryRunTest : public ::testing::Test {
     SetTempDirectory(temp.path());
     ASSERT_TRUE(JournalPath(journal));
   }
-  void TearDown() override { CFileFind::SetExtraEntriesForTests({}); }
 
   static std::vector<std::string> RunPass(const std::string& dir, CPassMedium& medium, const char* search,
                                           const char* replace, int all) {
     CRenameJob job;
     job.SetUp(dir, search, replace, replace[0] == '\0', all);
     EventLog log(dir);
-    job.RunOver(medium, log);
+    const PassOutcome outcome = job.RunOver(medium, log);
+    if (outcome != PassOutcome::done) log.events.push_back("refused " + std::to_string(static_cast<int>(outcome)));
     return log.events;
   }
 
@@ -99,7 +98,7 @@ TEST_F(DryRunTest, ListsExactlyWhatThePassThenDoes) {
     TestDir each;
     for (const std::string& name : row.files) MakeFile(each / name, name);
     for (const std::string& name : row.directories) MakeDirectory(each / name);
-    CFileFind::SetExtraEntriesForTests(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
+    const CExtraListingEntries extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
     const std::vector<std::string> before = ListNames(each.path());
 
     CDryRunMedium simulation;
@@ -119,15 +118,16 @@ TEST_F(DryRunTest, ProbesAnswerFromTheSimulation) {
   MakeFile(dir / "b");
   CDryRunMedium simulation;
   ASSERT_EQ(CPassMedium::Start::started, simulation.StartJournal(journal));
-  EXPECT_EQ(-1, simulation.ProbeTarget(dir / "b")) << "taken now";
-  EXPECT_EQ(0, simulation.ProbeTarget(dir / "c")) << "free";
+  EXPECT_EQ(ProbeResult::taken, simulation.ProbeTarget(dir / "b")) << "taken now";
+  EXPECT_EQ(ProbeResult::free, simulation.ProbeTarget(dir / "c")) << "free";
   EXPECT_FALSE(Exists(dir / "c")) << "the probe's file is removed again";
-  EXPECT_EQ(-1, simulation.ProbeTarget(journal)) << "the pass's own journal is there from its first lookup on";
+  EXPECT_EQ(ProbeResult::taken, simulation.ProbeTarget(journal)) << "the pass's own journal is there from its first lookup on";
 
   simulation.Rename(dir / "a", dir / "c");
-  EXPECT_EQ(-1, simulation.ProbeTarget(dir / "c")) << "taken by an earlier rename";
-  EXPECT_EQ(kCaseInsensitive ? -1 : 0, simulation.ProbeTarget(dir / "C")) << "letter case, as the platform takes it";
-  EXPECT_EQ(0, simulation.ProbeTarget(dir / "a")) << "moved away";
+  EXPECT_EQ(ProbeResult::taken, simulation.ProbeTarget(dir / "c")) << "taken by an earlier rename";
+  EXPECT_EQ(kCaseInsensitive ? ProbeResult::taken : ProbeResult::free, simulation.ProbeTarget(dir / "C"))
+      << "letter case, as the platform takes it";
+  EXPECT_EQ(ProbeResult::free, simulation.ProbeTarget(dir / "a")) << "moved away";
   EXPECT_TRUE(simulation.JournalContains(dir / "a")) << "a moved-away name is no longer listed";
   EXPECT_FALSE(simulation.JournalContains(dir / "b"));
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), ListNames(dir.path())) << "the disk is as it was";
@@ -136,7 +136,7 @@ TEST_F(DryRunTest, ProbesAnswerFromTheSimulation) {
     // A name only Linux can hold: once moved away, CreateNew still refuses it.
     MakeFile(dir / "q\r");
     simulation.Rename(dir / "q\r", dir / "q");
-    EXPECT_EQ(-2, simulation.ProbeTarget(dir / "q\r"));
+    EXPECT_EQ(ProbeResult::notCreatable, simulation.ProbeTarget(dir / "q\r"));
   }
 }
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "BoxCatcher.h"
+#include "DiskMedium.h"
 #include "FileException.h"
 #include "FileFind.h"
 #include "FolderInvariant.h"
 #include "Journal.h"
 #include "Mbcs.h"
-#include "PassMedium.h"
-#include "PassObserver.h"
+#include "FrontEnd.h"
+#include "PassContract.h"
 #include "RenameJob.h"
 #include "TestDir.h"
 
@@ -36,7 +36,7 @@ class PassArea {
     MakeDirectory(temp);
     SetTempDirectory(temp);
   }
-  ~PassArea() { CFileFind::SetExtraEntriesForTests({}); }
+  ~PassArea() = default;
   PassArea(const PassArea&) = delete;
   PassArea& operator=(const PassArea&) = delete;
 
@@ -65,40 +65,39 @@ class PassArea {
   std::string journal;  // as the listing builds it: one separator
 };
 
-// What one pass gave: its counts, the boxes it showed, and the kind of the
-// file exception that ended it, if one did.
+// What one pass gave: its counts, how it ended, and the kind of the file
+// exception that ended it, if one did.
 struct PassResult {
   int32_t renamed = 0;
   int32_t failed = 0;
-  std::vector<CaughtBox> boxes;
+  PassOutcome outcome = PassOutcome::done;
   int error = kNoError;
 };
 
-// Runs the set-up job on the disk, through `observer` when one is given
-// (the window's relay otherwise, as Run does).
+// Runs the set-up job on the disk, through `observer` when one is given.
 inline PassResult RunPass(CRenameJob& job, CPassObserver* observer = nullptr) {
   PassResult result;
-  {
-    BoxCatcher catcher;
-    try {
-      if (observer) {
-        CDiskMedium disk;
-        job.RunOver(disk, *observer);
-      } else {
-        job.Run();
-      }
-    } catch (const CFileException& e) {
-      result.error = e.m_cause;
-    }
-    result.boxes = catcher.boxes();
+  CPassObserver quiet;
+  try {
+    CDiskMedium disk;
+    result.outcome = job.RunOver(disk, observer ? *observer : quiet);
+  } catch (const CFileException& e) {
+    result.error = e.m_cause;
   }
   job.GetCounts(&result.renamed, &result.failed);
   return result;
 }
 
-// The caption of the one box a pass showed, or "" for none.
+// The caption of the box that the window shows for how the pass ended, or
+// "" for none.
 inline std::string BoxCaption(const PassResult& result) {
-  if (result.boxes.empty()) return "";
-  if (result.boxes.size() > 1) return "(" + std::to_string(result.boxes.size()) + " boxes)";
-  return result.boxes[0].caption;
+  switch (result.outcome) {
+    case PassOutcome::journalUnplaceable:
+      return kJournalRefusal.caption;
+    case PassOutcome::busy:
+      return kBusyRefusal.caption;
+    case PassOutcome::done:
+      break;
+  }
+  return "";
 }

@@ -274,14 +274,14 @@ TEST_P(PassFaultTest, EndsAsPromisedAndLosesNothing) {
   // Recorded after the fault is made: what it made is no change of the pass.
   c.check = c.area.Record();
   for (const std::string& name : row.leftovers) c.check->AllowLeftover(name);
-  std::vector<CString> extras(row.metAgain.begin(), row.metAgain.end());
-  CFileFind::SetExtraEntriesForTests(extras);
-
-  CRenameJob job;
-  job.SetUp(c.area.folder, row.search, row.replace, row.replace[0] == '\0', row.all);
-  MomentObserver observer([&](const Moment& m) { row.during(c, m); });
-  const PassResult result = RunPass(job, &observer);
-  CFileFind::SetExtraEntriesForTests({});
+  PassResult result;
+  {
+    const CExtraListingEntries extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
+    CRenameJob job;
+    job.SetUp(c.area.folder, row.search, row.replace, row.replace[0] == '\0', row.all);
+    MomentObserver observer([&](const Moment& m) { row.during(c, m); });
+    result = RunPass(job, &observer);
+  }
 
   EXPECT_TRUE(c.check->Holds(result.renamed, result.failed));
   if (row.renamed >= 0) {

@@ -127,8 +127,7 @@ TEST_P(PassInputTest, EndsWithClearCountsAndLosesNothing) {
   }
   area.MakeFiles(files);
   for (const std::string& dir : row.directories) MakeDirectory(area.folder + kPathSeparator + dir);
-  std::vector<CString> extras(row.metAgain.begin(), row.metAgain.end());
-  CFileFind::SetExtraEntriesForTests(extras);
+  const CExtraListingEntries extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
   const auto check = area.Record();
 
   CRenameJob job;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BoxCatcher.h"
+#include "DiskMedium.h"
 #include "FileException.h"
 #include "FileFind.h"
 #include "Journal.h"
@@ -21,8 +21,6 @@ namespace {
 // Windows and Wine match names without regard to letter case.
 constexpr bool kCaseInsensitive = kPathSeparator == '\\';
 
-const char kJournalCaption[] = "ファイル作成エラー";
-
 class PassTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,17 +28,23 @@ class PassTest : public ::testing::Test {
     SetTempDirectory(temp.path());
     ASSERT_TRUE(JournalPath(journal));
   }
-  void TearDown() override { CFileFind::SetExtraEntriesForTests({}); }
 
   struct Counts {
     int32_t renamed = 0;
     int32_t failed = 0;
+    PassOutcome outcome = PassOutcome::done;
   };
+  // The set-up job's pass on the disk.
+  static PassOutcome Run(CRenameJob& job) {
+    CDiskMedium disk;
+    CPassObserver quiet;
+    return job.RunOver(disk, quiet);
+  }
   Counts RunPass(const std::string& search, const std::string& replace, int all) {
     CRenameJob job;
     job.SetUp(dir.path(), search, replace, replace.empty(), all);
-    job.Run();
     Counts counts;
+    counts.outcome = Run(job);
     job.GetCounts(&counts.renamed, &counts.failed);
     return counts;
   }
@@ -82,18 +86,44 @@ TEST_F(PassTest, HiddenFilesAreNoTargets) {
 TEST_F(PassTest, FileMetAgainUnderItsNewNameIsPassedOver) {
   // Without the journal, a.txt would become aa.txt and then aaa.txt.
   MakeFiles({"a.txt"});
-  CFileFind::SetExtraEntriesForTests({"aa.txt"});
+  const CExtraListingEntries extras({"aa.txt"});
   const Counts counts = RunPass("a", "aa", 0);
   EXPECT_EQ(1, counts.renamed);
   EXPECT_EQ(0, counts.failed);
   EXPECT_EQ(std::vector<std::string>{"aa.txt"}, ListNames(dir.path()));
 }
 
+TEST(ExtraListingEntriesTest, EndWithTheirScopeAndRestoreTheOnesBefore) {
+  TestDir dir;
+  MakeFile(dir / "a");
+  auto listed = [&] {
+    std::vector<std::string> names;
+    CFileFind find;
+    bool more = find.FindFile(dir / "*");
+    while (more) {
+      more = find.FindNext();
+      if (!find.IsDots()) names.push_back(find.GetFileName().str());
+    }
+    return names;
+  };
+  const std::vector<std::string> once = {"a"}, twice = {"a", "a"};
+  {
+    const CExtraListingEntries outer({"a"});
+    EXPECT_EQ(twice, listed());
+    {
+      const CExtraListingEntries inner({"missing"});
+      EXPECT_EQ(once, listed()) << "a missing entry comes as \".\", and the outer ones are set aside";
+    }
+    EXPECT_EQ(twice, listed()) << "the outer entries again";
+  }
+  EXPECT_EQ(once, listed()) << "no entries left to the next listing";
+}
+
 TEST_F(PassTest, JournalProtectsPathsOfAnyLength) {
   // A full path far beyond 260 bytes still matches its journal line.
   const std::string base(150, 'b');
   MakeFiles({base + ".txt"});
-  CFileFind::SetExtraEntriesForTests({base + base + ".txt"});
+  const CExtraListingEntries extras({base + base + ".txt"});
   const Counts counts = RunPass("b", "bb", 0);
   EXPECT_EQ(1, counts.renamed);
   EXPECT_EQ(std::vector<std::string>{"b" + base + ".txt"}, ListNames(dir.path()));
@@ -115,7 +145,7 @@ TEST_F(PassTest, PassWithoutTargetsOrWithoutListingEndsCleanly) {
   CRenameJob job;
   job.SetUp(dir / "missing", "IMG", "pic", 0, 1);
   MakeFile(journal.str());
-  EXPECT_NO_THROW(job.Run());
+  EXPECT_EQ(PassOutcome::done, Run(job));
   EXPECT_FALSE(Exists(journal.str())) << "removed at the start, not re-created";
 }
 
@@ -124,18 +154,9 @@ TEST_F(PassTest, TemporaryDirectoryEqualToCurrentDirectoryTouchesNothing) {
   const std::string root = RootDirectory();
   SetTempDirectory(root);
   ChangeDirectory(root);
-  Counts counts;
-  std::vector<CaughtBox> boxes;
-  {
-    BoxCatcher catcher;
-    counts = RunPass("IMG", "pic", 1);
-    boxes = catcher.boxes();
-  }
+  const Counts counts = RunPass("IMG", "pic", 1);
   ChangeDirectory(temp.path());
-  ASSERT_EQ(1u, boxes.size());
-  EXPECT_EQ(kJournalCaption, boxes[0].caption);
-  EXPECT_NE(std::string::npos, boxes[0].text.find("\n")) << "two lines joined by one line feed";
-  EXPECT_EQ(std::string::npos, boxes[0].text.find("\r"));
+  EXPECT_EQ(PassOutcome::journalUnplaceable, counts.outcome);
   EXPECT_EQ(0, counts.renamed);
   EXPECT_EQ(0, counts.failed);
   EXPECT_TRUE(Exists(dir / "IMG_1.jpg"));
@@ -144,28 +165,16 @@ TEST_F(PassTest, TemporaryDirectoryEqualToCurrentDirectoryTouchesNothing) {
 TEST_F(PassTest, TemporaryDirectoryThatDoesNotFitStopsThePass) {
   MakeFiles({"IMG_1.jpg"});
   SetTempDirectory(temp / std::string(300, 't'));
-  std::vector<CaughtBox> boxes;
-  {
-    BoxCatcher catcher;
-    EXPECT_EQ(0, RunPass("IMG", "pic", 1).renamed);
-    boxes = catcher.boxes();
-  }
-  ASSERT_EQ(1u, boxes.size());
-  EXPECT_EQ(kJournalCaption, boxes[0].caption);
+  const Counts counts = RunPass("IMG", "pic", 1);
+  EXPECT_EQ(0, counts.renamed);
+  EXPECT_EQ(PassOutcome::journalUnplaceable, counts.outcome);
   EXPECT_TRUE(Exists(dir / "IMG_1.jpg"));
 }
 
 TEST_F(PassTest, JournalThatCannotBeOpenedStopsThePass) {
   MakeFiles({"IMG_1.jpg"});
   MakeDirectory(journal.str());  // a directory of the journal's name
-  std::vector<CaughtBox> boxes;
-  {
-    BoxCatcher catcher;
-    RunPass("IMG", "pic", 1);
-    boxes = catcher.boxes();
-  }
-  ASSERT_EQ(1u, boxes.size());
-  EXPECT_EQ(kJournalCaption, boxes[0].caption);
+  EXPECT_EQ(PassOutcome::journalUnplaceable, RunPass("IMG", "pic", 1).outcome);
   EXPECT_TRUE(Exists(dir / "IMG_1.jpg"));
 }
 
@@ -174,13 +183,7 @@ TEST_F(PassTest, JournalThatIsASymbolicLinkIsRefused) {
   const std::string victim = temp / "victim";
   MakeFile(victim, "keep");
   if (!MakeSymlink(victim, journal.str())) GTEST_SKIP() << "no symbolic links here";
-  std::vector<CaughtBox> boxes;
-  {
-    BoxCatcher catcher;
-    RunPass("IMG", "pic", 1);
-    boxes = catcher.boxes();
-  }
-  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(PassOutcome::journalUnplaceable, RunPass("IMG", "pic", 1).outcome);
   EXPECT_TRUE(Exists(dir / "IMG_1.jpg"));
   EXPECT_EQ("keep", ReadWholeFile(victim));
 }
@@ -205,7 +208,7 @@ TEST_F(PassTest, RefusedRenameRaisesAndKeepsEarlierRenames) {
   FileHold hold(dir / "b_IMG.jpg");
   if (!hold.held()) GTEST_SKIP() << "no way to hold a file against renames here";
   try {
-    job.Run();
+    Run(job);
     ADD_FAILURE() << "the pass ended normally";
   } catch (const CFileException& e) {
     // Windows: the sharing violation 32; Linux: EPERM, access denied.
@@ -248,7 +251,7 @@ TEST_F(PassTest, NewNamesThatCannotBeTakenCountAsFailed) {
     MakeFile(each / row.file, "x");
     CRenameJob job;
     job.SetUp(each.path(), row.search, row.replace, row.replace[0] == '\0', 1);
-    job.Run();
+    Run(job);
     int32_t renamed = 0, failed = 0;
     job.GetCounts(&renamed, &failed);
     EXPECT_EQ(row.fails ? 1 : 0, failed);
@@ -270,7 +273,7 @@ TEST_F(PassTest, SeparatorInTheNewNameMovesIntoAnExistingSubdirectory) {
   MakeFile(other / "IMG_1.jpg");
   CRenameJob job;
   job.SetUp(other.path(), "IMG_", std::string("none") + kPathSeparator, 0, 1);
-  job.Run();
+  Run(job);
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
   EXPECT_EQ(1, failed) << "no such subdirectory: nothing can be created there";
@@ -301,16 +304,8 @@ TEST_F(PassTest, AnotherCopysRunningPassRefusesThisOneAndKeepsItsJournal) {
   const std::string othersJournal = (dir / "IMG_0.jpg") + "\n";
   MakeFile(journal.str(), othersJournal);
   LockHolder other(journal.str());
-  std::vector<CaughtBox> boxes;
-  Counts counts;
-  {
-    BoxCatcher catcher;
-    counts = RunPass("IMG", "pic", 1);
-    boxes = catcher.boxes();
-  }
-  ASSERT_EQ(1u, boxes.size());
-  EXPECT_EQ("多重実行エラー", boxes[0].caption);
-  EXPECT_NE(std::string::npos, boxes[0].text.find("\n")) << "two lines, as the window's boxes";
+  const Counts counts = RunPass("IMG", "pic", 1);
+  EXPECT_EQ(PassOutcome::busy, counts.outcome);
   EXPECT_EQ(0, counts.renamed);
   EXPECT_EQ(0, counts.failed);
   EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(dir.path()));

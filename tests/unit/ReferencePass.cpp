@@ -8,38 +8,27 @@
 #include "TargetFile.h"
 #include "TextFile.h"
 
-namespace {
-
-void ShowJournalError() {
-  ShowOwnerlessErrorBox(
-      "環境変数で指定されているテンポラリファイル用のディレクトリにファイルを作成できません。\n"
-      "このツールはTMPファイルを上記のディレクトリに作成するため、作成できるようにパーミッションを変更するなど行ってください。",
-      "ファイル作成エラー");
-}
-
-}  // namespace
-
-void RunReferencePass(CRenameJob& job, CPassObserver& observer) {
+PassOutcome RunReferencePass(CRenameJob& job, CPassObserver& observer) {
   // 1. The temporary directory, which must not be the current directory.
   char buffer[kSystemPathBuffer];
   const unsigned tempLength = QueryTempPath(buffer, kSystemPathBuffer);
-  if (tempLength == 0 || tempLength >= kSystemPathBuffer) return ShowJournalError();
+  if (tempLength == 0 || tempLength >= kSystemPathBuffer) return PassOutcome::journalUnplaceable;
   const CString temp(buffer, static_cast<int>(tempLength));
   const unsigned currentLength = QueryCurrentDirectory(buffer, kSystemPathBuffer);
   if (currentLength > 0 && currentLength < kSystemPathBuffer && CString(buffer, static_cast<int>(currentLength)) == temp) {
-    return ShowJournalError();
+    return PassOutcome::journalUnplaceable;
   }
   const CString journal = JournalPathIn(temp);
   // 2. The journal opened for reading, created when missing.
   {
     CTextFile file;
-    if (!file.OpenForReading(journal)) return ShowJournalError();
+    if (!file.OpenForReading(journal)) return PassOutcome::journalUnplaceable;
   }
   // 3. Closed and removed.
   CFile::Remove(journal);
   // 4. The listing.
   CFileFind find;
-  if (!find.FindFile(job.m_strDir + kPathSeparator + "*.*")) return;
+  if (!find.FindFile(job.m_strDir + kPathSeparator + "*.*")) return PassOutcome::done;
   // 5. Every entry.
   bool more = true;
   while (more) {
@@ -57,7 +46,7 @@ void RunReferencePass(CRenameJob& job, CPassObserver& observer) {
     const int probe = job.ProbeTarget(newPath);
     if (probe != 0) {
       ++job.m_nFailed;
-      observer.OnFailed(oldPath, newPath, probe);
+      observer.OnFailed(oldPath, newPath, probe == -1 ? ProbeResult::taken : ProbeResult::notCreatable);
       continue;
     }
     observer.OnRenaming(oldPath, newPath);
@@ -69,4 +58,5 @@ void RunReferencePass(CRenameJob& job, CPassObserver& observer) {
   // 6. The listing closed and the journal removed.
   find.Close();
   if (CFile::GetStatus(journal)) CFile::Remove(journal);
+  return PassOutcome::done;
 }

@@ -5,7 +5,9 @@
 // side by side.
 #pragma once
 
-#include "PassObserver.h"
+#include "PassContract.h"
 #include "RenameJob.h"
 
-void RunReferencePass(CRenameJob& job, CPassObserver& observer);
+// Where the design shows the journal error box, this pass ends with the
+// outcome for which the window shows it.
+PassOutcome RunReferencePass(CRenameJob& job, CPassObserver& observer);

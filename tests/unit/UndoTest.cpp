@@ -8,15 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "DiskMedium.h"
 #include "History.h"
 #include "Mbcs.h"
 #include "RecordFile.h"
-#include "PassMedium.h"
 #include "RenameJob.h"
 #include "TestDir.h"
 #include "Undo.h"
 
 namespace {
+
+// A pass on the disk recorded in the history, wired as the window wires its
+// own.
+void RunRecorded(CRenameJob& job) {
+  CDiskMedium disk;
+  CHistoryWriter history("pass", job);
+  job.RunOver(disk, history);
+  history.Finish();
+}
 
 std::map<std::string, std::string> Contents(const std::string& dir) {
   std::map<std::string, std::string> contents;
@@ -36,7 +45,7 @@ class UndoTest : public ::testing::Test {
   void RunPass(const std::string& search, const std::string& replace, int all = 1) {
     CRenameJob job;
     job.SetUp(dir.path(), search, replace, replace.empty(), all);
-    job.Run();
+    RunRecorded(job);
   }
   CHistoryPass LastPass() {
     const std::vector<CHistoryPass> passes = ReadHistory();
@@ -158,7 +167,7 @@ TEST_F(UndoTest, HistoryThatCannotBeWrittenLeavesThePassUnchanged) {
   MakeFile(dir / "IMG_1.jpg", "1");
   CRenameJob job;
   job.SetUp(dir.path(), "IMG", "photo", 0, 1);
-  job.Run();
+  RunRecorded(job);
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
   EXPECT_EQ(1, renamed);

@@ -356,7 +356,7 @@ TEST_F(AidsTest, BarEndsAtTheCountOfFilesExaminedAnew) {
   // make the real listing meet a renamed file; the listing's seam adds the
   // entry behind the real ones (at the count, before the rename, it does
   // not exist yet and is no target).
-  CFileFind::SetExtraEntriesForTests({"b1.txt"});
+  const CExtraListingEntries extras({"b1.txt"});
   int top = -1, pos = -1;
   catcher.onOpen = [&](HWND, const CaughtDialog&) {
     top = static_cast<int>(Bar(PBM_GETRANGE, FALSE));

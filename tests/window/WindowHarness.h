@@ -158,7 +158,6 @@ class MainWindowFixture : public ::testing::Test {
     catcher.Ignore(&dlg);
     app.m_pMainWnd = &dlg;
   }
-  void TearDown() override { CFileFind::SetExtraEntriesForTests({}); }
 
   ModalRun Run(std::vector<std::function<void()>> steps) { return RunModal(dlg, std::move(steps)); }
   // Runs `body` as one step inside the open main window, then closes it.

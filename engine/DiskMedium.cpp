@@ -1,0 +1,42 @@
+#include "DiskMedium.h"
+
+#include "File.h"
+#include "TextFile.h"
+
+ProbeResult ProbeOnDisk(const CString& path) {
+  // A reserved device name opens the device instead of creating a file:
+  // the lookup decides there too, as it would have before the creation
+  // (Wine finds the device).
+  {
+    CFile probe;
+    if (!probe.CreateNew(path)) return CFile::GetStatus(path) ? ProbeResult::taken : ProbeResult::notCreatable;
+    if (!probe.IsDiskFile() && CFile::GetStatus(path)) return ProbeResult::taken;
+  }
+  CFile::Remove(path);
+  return ProbeResult::free;
+}
+
+CPassMedium::Start CDiskMedium::StartJournal(const CString& journal) {
+  if (!m_lock.TryAcquire(journal)) return Start::busy;
+  {
+    CTextFile probe;
+    if (!probe.OpenForReading(journal)) return Start::unplaceable;
+  }
+  // A journal left by an interrupted pass protects nothing in this one.
+  CFile::Remove(journal);
+  m_journal = std::make_unique<CJournal>(journal);
+  return Start::started;
+}
+
+bool CDiskMedium::JournalContains(const CString& fullPath) { return m_journal->Contains(fullPath); }
+
+void CDiskMedium::JournalAppend(const CString& fullPath) { m_journal->Append(fullPath); }
+
+void CDiskMedium::FinishJournal() {
+  // Something else may have removed the journal, or no lookup created it
+  // again; a finished pass is not a failure for that.
+  const CString journal = m_journal->Path();
+  if (CFile::GetStatus(journal)) CFile::Remove(journal);
+}
+
+void CDiskMedium::Rename(const CString& oldPath, const CString& newPath) { CFile::Rename(oldPath, newPath); }

@@ -1,0 +1,101 @@
+// The directory pass's whole contract with whoever runs it: what it asks of
+// the disk (CPassMedium), what it tells while it runs (CPassObserver) and
+// how it ended (PassOutcome). CRenameJob::RunOver takes one medium and one
+// observer; each front end wires its own: the window the disk, the history
+// and its progress relay; the command line the disk or the dry run's
+// simulation, the history and its listing.
+#pragma once
+
+#include "CString.h"
+
+// How a pass ended when it returned. A file error (a refused rename or
+// removal) does not return: it raises CFileException and leaves the pass at
+// once, so that the window's framework reports it by its kind's text, as it
+// reports any file error of a command.
+enum class PassOutcome {
+  done,                // the listing was walked to its end, or there was none
+  journalUnplaceable,  // the journal cannot be placed: nothing was listed
+  busy,                // another running copy's pass holds the journal
+};
+
+// A new name as the probe finds it.
+enum class ProbeResult {
+  free,          // an empty file could be created under it, and is gone again
+  taken,         // an entry, file or directory, is there
+  notCreatable,  // no file can be created under it
+};
+
+// Where the pass's work on the disk lands: the journal, the probe of a new
+// name and the rename. The real pass works on the disk (CDiskMedium); a dry
+// run answers the same calls from a simulation (CDryRunMedium), so that it
+// walks exactly the pass's own steps and cannot drift from it.
+class CPassMedium {
+ public:
+  virtual ~CPassMedium() = default;
+
+  enum class Start {
+    started,      // the journal is the pass's own now
+    unplaceable,  // it cannot be opened
+    busy,         // another running copy's pass holds it
+  };
+  // The pass's start with the journal's path: the journal can be opened
+  // (created empty when missing) and an old one is removed. A removal that
+  // fails raises CFileException.
+  virtual Start StartJournal(const CString& journal) = 0;
+  // Whether the journal lists `fullPath` now, as reading it from its start
+  // would answer, or the pass appended it and could not write it.
+  virtual bool JournalContains(const CString& fullPath) = 0;
+  virtual void JournalAppend(const CString& fullPath) = 0;
+  // The pass's end: the journal is removed when it exists.
+  virtual void FinishJournal() = 0;
+
+  // A probe file that cannot be removed raises CFileException.
+  virtual ProbeResult ProbeTarget(const CString& path) = 0;
+  // Raises CFileException when the file system refuses; never replaces.
+  virtual void Rename(const CString& oldPath, const CString& newPath) = 0;
+};
+
+// What a front end hears of a running pass. Every hook does nothing unless
+// a listener asks for it: the pass itself never knows which front end runs
+// it, and shows nothing; the front end shows the outcome its own way.
+class CPassObserver {
+ public:
+  virtual ~CPassObserver() = default;
+
+  // A target file is examined anew (it was not in the journal): the
+  // progress step. Called before the one-message pump.
+  virtual void OnExamined() {}
+  // The file is about to be renamed: its new name is free and creatable.
+  virtual void OnRenaming(const CString& /*oldPath*/, const CString& /*newPath*/) {}
+  // The rename is made and counted.
+  virtual void OnRenamed(const CString& /*oldPath*/, const CString& /*newPath*/) {}
+  // The new name was taken or no file can have it; counted as failed.
+  virtual void OnFailed(const CString& /*oldPath*/, const CString& /*newPath*/, ProbeResult /*why*/) {}
+};
+
+// A pass's events told to two listeners, `first` before `second`: with the
+// history first, a rename is recorded before anything else hears of it.
+class CObserverPair : public CPassObserver {
+ public:
+  CObserverPair(CPassObserver& first, CPassObserver& second) : m_first(first), m_second(second) {}
+  void OnExamined() override {
+    m_first.OnExamined();
+    m_second.OnExamined();
+  }
+  void OnRenaming(const CString& oldPath, const CString& newPath) override {
+    m_first.OnRenaming(oldPath, newPath);
+    m_second.OnRenaming(oldPath, newPath);
+  }
+  void OnRenamed(const CString& oldPath, const CString& newPath) override {
+    m_first.OnRenamed(oldPath, newPath);
+    m_second.OnRenamed(oldPath, newPath);
+  }
+  void OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) override {
+    m_first.OnFailed(oldPath, newPath, why);
+    m_second.OnFailed(oldPath, newPath, why);
+  }
+
+ private:
+  CPassObserver& m_first;
+  CPassObserver& m_second;
+};
