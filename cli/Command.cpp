@@ -78,6 +78,8 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   if (!m_terminal.ChooseNameEncoding(options.encoding, refusal)) {
     return Refuse("{1}", {ProgramOperand(refusal)}, false);
   }
+  m_json = options.json;
+  if (m_json) m_listing.ChooseJson();
   if (options.history) return RunHistory();
   if (options.undo) return RunUndo(options);
 
@@ -231,6 +233,12 @@ void CCommand::WriteVersion() {
 }
 
 void CCommand::WriteResult(int32_t renamed, int32_t failed) {
+  if (m_json) {
+    m_output.Write(OutStream::out, TextKind::utf8,
+                   "{\"type\":\"totals\",\"renamed\":" + std::to_string(renamed) + ",\"failed\":" + std::to_string(failed) +
+                       "}\n");
+    return;
+  }
   if (!MessagesInJapanese()) {
     // Both labels in one field, so that the numbers line up.
     const std::string renamedLabel = std::string(Tr("renamed")) + ":";

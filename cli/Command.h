@@ -68,4 +68,5 @@ class CCommand {
   COutput& m_output;
   CPassListing m_listing;
   CPassObserver* m_testSeam;
+  bool m_json = false;
 };

@@ -21,8 +21,15 @@ std::string FolderForPass(const std::string& dir);
 
 FolderCheck CheckFolder(const std::string& dir);
 
+// Why a file was not renamed: a word for scripts (--json's "reason") and
+// the listing's text (TrNoop, "failed: ..."); both null for none.
+struct FailureReason {
+  const char* code = nullptr;
+  const char* text = nullptr;
+};
+
 // Why no file can have the new name `name` in `dir` (`newPath`, the two
-// joined), as a TrNoop text "failed: ...", where it can be told: the name
-// is empty, holds a character that no name of Nomvane's may hold, the
-// folder refuses new names, the name is too long; nullptr when none is.
-const char* WhyNoFileCanHave(const std::string& dir, const std::string& name, const std::string& newPath);
+// joined), where it can be told: the name is empty, holds a character that
+// no name of Nomvane's may hold, the folder refuses new names, the name is
+// too long.
+FailureReason WhyNoFileCanHave(const std::string& dir, const std::string& name, const std::string& newPath);

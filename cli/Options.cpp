@@ -9,7 +9,8 @@ namespace {
 
 const char kSynopsis[] =
     "Usage: nomvane-cli [--first | --all] [--remove] [-n | --dry-run]\n"
-    "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] DIR SEARCH [REPLACEMENT]\n"
+    "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
+    "                   DIR SEARCH [REPLACEMENT]\n"
     "       nomvane-cli --undo [--dry-run] [--quiet] [DIR]\n"
     "       nomvane-cli --history\n";
 
@@ -39,6 +40,9 @@ const char* const kHelpParts[] = {
            "                     page, so there only auto and the value that names the\n"
            "                     system code page are taken.\n"),
     TrNoop("  -q, --quiet        no progress bar and no line per file\n"),
+    TrNoop("  --json             list each file as one JSON object a line (old, new,\n"
+           "                     status, reason, message), then the counts as one;\n"
+           "                     no progress bar\n"),
     TrNoop("  --undo [DIR]       undo the last pass over DIR (or the last pass of all)\n"
            "                     that is not undone yet: each rename back, newest\n"
            "                     first, never over another file, and only where the\n"
@@ -166,6 +170,8 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       options.dryRun = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--version" || arg == "-V") {
       options.version = true;
     } else if (arg == "--undo") {
@@ -218,6 +224,10 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   if (selects && (options.undo || options.history)) {
     error = {TrNoop("--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history"),
              ""};
+    return false;
+  }
+  if (options.json && (options.undo || options.history)) {
+    error = {TrNoop("--json lists a pass; --undo and --history list as text"), ""};
     return false;
   }
   if (options.undo && options.history) {

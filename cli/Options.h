@@ -19,6 +19,7 @@ struct CommandOptions {
   bool remove = false;
   bool dryRun = false;
   bool quiet = false;
+  bool json = false;  // --json: the listing and the counts as JSON lines
   bool help = false;
   bool version = false;
   bool undo = false;     // --undo [DIR]

@@ -43,6 +43,9 @@ class COutput {
   void Flush();
 
   bool IsTerminal(OutStream stream) const { return m_terminal.IsTerminal(stream); }
+  bool Recode(TextKind from, TextKind to, const std::string& in, std::string& out) const {
+    return m_terminal.Recode(from, to, in, out);
+  }
   // Some of standard output could not be written (a full disk, a pipe whose
   // reader has gone): what was not written is lost, and nothing more is
   // tried there. The command goes on; it tells the loss at its end.

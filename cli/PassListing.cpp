@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "File.h"
+#include "Json.h"
 #include "FolderCheck.h"
 #include "Messages.h"
 #include "Platform.h"
 
 namespace {
 
-const char kTakenByEarlierRename[] = TrNoop("failed: an earlier rename of this pass took the new name");
-const char kTaken[] = TrNoop("failed: the new name is taken");
-const char kNotCreatable[] = TrNoop("failed: no file can have the new name");
+const FailureReason kTakenByEarlierRename = {"taken_in_this_pass",
+                                             TrNoop("failed: an earlier rename of this pass took the new name")};
+const FailureReason kTaken = {"taken", TrNoop("failed: the new name is taken")};
+const FailureReason kNotCreatable = {"not_creatable", TrNoop("failed: no file can have the new name")};
 
 }  // namespace
 
@@ -22,7 +24,8 @@ void CPassListing::Begin(const CString& dir, int total, bool listFiles, bool dra
   m_folderParts.clear();
   m_folderPath = dir;
   m_listFiles = listFiles;
-  if (drawBar) m_bar = std::make_unique<CProgressBar>(m_output, total, columns, CProgressBar::Clock::now());
+  // A script that reads --json reads no bar either.
+  if (drawBar && !m_json) m_bar = std::make_unique<CProgressBar>(m_output, total, columns, CProgressBar::Clock::now());
 }
 
 void CPassListing::SetFolder(const std::vector<CString>& parts, const CString& path) {
@@ -55,14 +58,14 @@ void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, Prob
   // the listing tells which, and why. A name with a wildcard is looked up
   // as a pattern, which may find another file: it is still the name that
   // fails, not a file under it.
-  const char* failure = nullptr;
+  FailureReason failure;
   if (why != ProbeResult::taken || CFile::RefusesNewName(newPath)) {
-    const size_t skip = std::min(static_cast<size_t>(m_dir.GetLength()) + 1, newPath.str().size());
-    failure = WhyNoFileCanHave(m_dir.str(), newPath.str().substr(skip), newPath.str());
-    if (!failure && why != ProbeResult::taken) failure = kNotCreatable;
+    const size_t skip = std::min(static_cast<size_t>(m_folderPath.GetLength()) + 1, newPath.str().size());
+    failure = WhyNoFileCanHave(m_folderPath.str(), newPath.str().substr(skip), newPath.str());
+    if (!failure.code && why != ProbeResult::taken) failure = kNotCreatable;
   }
-  if (!failure) failure = m_renamedKeys.count(CFile::NameKey(newPath)) ? kTakenByEarlierRename : kTaken;
-  List(oldPath, newPath, failure);
+  if (!failure.code) failure = m_renamedKeys.count(CFile::NameKey(newPath)) ? kTakenByEarlierRename : kTaken;
+  List(oldPath, newPath, &failure);
 }
 
 bool CPassListing::RenameUnderWay(CString& oldPath, CString& newPath) const {
@@ -90,12 +93,69 @@ void CPassListing::WriteFolderPrefix(OutStream stream) {
   }
 }
 
-void CPassListing::List(const CString& oldPath, const CString& newPath, const char* failure) {
+void CPassListing::List(const CString& oldPath, const CString& newPath, const FailureReason* failure) {
   if (!m_listFiles) return;
+  if (m_json) {
+    ListAsJson(oldPath, newPath, failure);
+    return;
+  }
   // On one terminal the bar makes way for the line and comes back under it.
   const bool shared = m_bar && m_output.IsTerminal(OutStream::out);
   if (shared) m_bar->Hide();
   WriteRename(OutStream::out, oldPath, newPath);
-  m_output.Write(OutStream::out, TextKind::program, failure ? std::string(": ") + Tr(failure) + "\n" : "\n");
+  m_output.Write(OutStream::out, TextKind::program, failure ? std::string(": ") + Tr(failure->text) + "\n" : "\n");
   if (shared) m_bar->Show();
+}
+
+std::string CPassListing::PathInDir(const CString& path) const {
+  std::string inDir;
+  for (const CString& part : m_folderParts) inDir += part.str() + kPathSeparator;
+  const size_t skip = static_cast<size_t>(m_folderPath.GetLength()) + 1;
+  return inDir + path.str().substr(std::min(skip, path.str().size()));
+}
+
+void CPassListing::ListAsJson(const CString& oldPath, const CString& newPath, const FailureReason* failure) {
+  std::string line = "{\"type\":\"file\"";
+  line += JsonNameMembers("old", PathInDir(oldPath));
+  line += JsonNameMembers("new", PathInDir(newPath));
+  line += failure ? ",\"status\":\"failed\"" : ",\"status\":\"renamed\"";
+  if (failure) {
+    std::string text;
+    m_output.Recode(TextKind::program, TextKind::utf8, Tr(failure->text), text);
+    line += std::string(",\"reason\":\"") + failure->code + "\",\"message\":" + JsonString(text);
+  } else {
+    line += ",\"reason\":null,\"message\":null";
+  }
+  m_output.Write(OutStream::out, TextKind::utf8, line + "}\n");
+}
+
+std::string CPassListing::JsonNameMembers(const char* key, const std::string& name) const {
+  // The name's text; where that does not give its bytes back exactly (a
+  // byte that is no character of the names' set, or a character that two
+  // byte sequences of it convert to), the bytes themselves too.
+  std::string utf8, back;
+  const bool exact = m_output.Recode(TextKind::names, TextKind::utf8, name, utf8) &&
+                     m_output.Recode(TextKind::utf8, TextKind::names, utf8, back) && back == name;
+  if (!exact) utf8 = TextWithReplacements(name);
+  std::string members = std::string(",\"") + key + "\":" + JsonString(utf8);
+  if (!exact) members += std::string(",\"") + key + "_base64\":\"" + Base64(name) + "\"";
+  return members;
+}
+
+std::string CPassListing::TextWithReplacements(const std::string& name) const {
+  // Character by character, as a display does: a byte with which no
+  // character begins becomes U+FFFD.
+  std::string out, utf8;
+  for (size_t pos = 0; pos < name.size();) {
+    size_t size = 0;
+    for (size_t n = 1; n <= 4 && pos + n <= name.size(); ++n) {
+      if (m_output.Recode(TextKind::names, TextKind::utf8, name.substr(pos, n), utf8)) {
+        size = n;
+        break;
+      }
+    }
+    out += size ? utf8 : "\xEF\xBF\xBD";
+    pos += size ? size : 1;
+  }
+  return out;
 }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "FolderCheck.h"
 #include "Output.h"
 #include "PassContract.h"
 #include "ProgressBar.h"
@@ -19,6 +20,8 @@ class CPassListing : public CPassObserver {
   // Before the pass: the directory whose files are named, the count of
   // target files, whether each file is listed and whether a bar is drawn.
   void Begin(const CString& dir, int total, bool listFiles, bool drawBar, int columns);
+  // --json: each file listed as one JSON object a line (before Begin).
+  void ChooseJson() { m_json = true; }
   // After the pass, or after a file error ended it: the bar's last state
   // stays on its line.
   void End();
@@ -47,7 +50,13 @@ class CPassListing : public CPassObserver {
 
  private:
   void WriteFolderPrefix(OutStream stream);
-  void List(const CString& oldPath, const CString& newPath, const char* failure);
+  void List(const CString& oldPath, const CString& newPath, const FailureReason* failure);
+  // --json: one object a file.
+  void ListAsJson(const CString& oldPath, const CString& newPath, const FailureReason* failure);
+  // A file's path inside the directory given to Begin, as the names' bytes.
+  std::string PathInDir(const CString& path) const;
+  std::string JsonNameMembers(const char* key, const std::string& name) const;
+  std::string TextWithReplacements(const std::string& name) const;
 
   COutput& m_output;
   std::unique_ptr<CProgressBar> m_bar;
@@ -55,6 +64,7 @@ class CPassListing : public CPassObserver {
   std::vector<CString> m_folderParts;  // of the folder under m_dir whose pass runs
   CString m_folderPath;
   bool m_listFiles = true;
+  bool m_json = false;
   bool m_underWay = false;
   CString m_underWayOld;
   CString m_underWayNew;

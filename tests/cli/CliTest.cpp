@@ -166,9 +166,14 @@ TEST_F(CliTest, RefusalsTouchNothing) {
     const std::vector<std::string> err = Lines(result.err);
     ASSERT_FALSE(err.empty());
     EXPECT_EQ("nomvane-cli: " + row.text(), err[0]);
-    EXPECT_EQ(row.usage ? 6u : 1u, err.size()) << result.err;
+    // The message alone, or the message and the short usage, which ends
+    // in the pointer to --help.
+    const Said tryHelp = {"Try 'nomvane-cli --help' for more information.",
+                          u8"詳しくは 'nomvane-cli --help' を実行してください。"};
+    EXPECT_EQ(row.usage, err.size() > 1) << result.err;
     if (row.usage && err.size() > 1) {
       EXPECT_EQ(0u, err[1].find("Usage: nomvane-cli ")) << err[1];
+      EXPECT_EQ(tryHelp(), err.back());
     }
     EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(d));
     EXPECT_FALSE(Exists(journal));
