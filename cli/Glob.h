@@ -1,0 +1,35 @@
+// The file-name patterns of --include and --exclude: `*` any run of
+// characters, `?` one character, `[...]` one character of a set (`[!...]`
+// or `[^...]` one not in it; `a-z` a range), and `\` before a character
+// that stands for itself. Pattern and name are taken character by
+// character by the names' rule (Mbcs.h), so that nothing matches half of a
+// double-byte character: in code page 932 `*A` does not match ア (83 41),
+// and a backslash does not match the second byte of 表 (95 5C).
+//
+// Letter case counts on Linux, as its file systems tell names apart by it.
+// On Windows, whose file systems do not, the letters A-Z and a-z match
+// either case (as Windows' own wildcards do); other characters exactly.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CGlob {
+ public:
+  // The pattern's bytes in the names' character set.
+  explicit CGlob(const std::string& pattern);
+
+  bool Matches(const std::string& name) const;
+
+ private:
+  struct Token {
+    enum Kind { literal, one, run, set } kind = literal;
+    std::string text;  // literal: the character
+    bool negated = false;
+    std::vector<std::pair<std::string, std::string>> ranges;  // set: first, last
+  };
+  bool MatchesSet(const Token& token, const std::string& character) const;
+
+  std::vector<Token> m_tokens;
+};
