@@ -9,6 +9,7 @@ namespace {
 
 const char kSynopsis[] =
     "Usage: nomvane-cli [--first | --all] [--remove] [-n | --dry-run]\n"
+    "                   [-R [--max-depth N]] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
     "                   DIR SEARCH [REPLACEMENT]\n"
     "       nomvane-cli --undo [--dry-run] [--quiet] [DIR]\n"
@@ -20,7 +21,8 @@ const char* const kHelpParts[] = {
     TrNoop("Renames the files directly in DIR as Nomvane's window does: SEARCH in each\n"
            "name becomes REPLACEMENT. No file is renamed over another or renamed twice,\n"
            "hidden files (names beginning with a dot on Linux) and folders are left\n"
-           "alone, and subfolders are not entered. Letter case counts.\n"),
+           "alone, and subfolders are not entered unless -R is given. Letter case\n"
+           "counts.\n"),
     "\n",  // not translated: a paragraph's end, the examples
     TrNoop("Options:\n"),
     TrNoop("  --first            replace only the first occurrence in each name (default)\n"),
@@ -43,6 +45,18 @@ const char* const kHelpParts[] = {
     TrNoop("  --json             list each file as one JSON object a line (old, new,\n"
            "                     status, reason, message), then the counts as one;\n"
            "                     no progress bar\n"),
+    TrNoop("  -R, --recursive    also every folder under DIR, each folder's files as one\n"
+           "                     pass; links (on Windows junctions too) are not followed,\n"
+           "                     hidden folders not entered, and no folder is passed\n"
+           "                     twice; files are listed by their path inside DIR, with\n"
+           "                     one pair of counts for the run. REPLACEMENT may not\n"
+           "                     hold a path separator then\n"),
+    TrNoop("  --max-depth N      with -R: at most N folders below DIR (0: DIR alone)\n"),
+    TrNoop("  --hidden           hidden files and folders take part too\n"),
+    TrNoop("  --include GLOB     only files whose names match GLOB (* ? [...]); may come\n"
+           "                     again. Matched by whole characters of the names'\n"
+           "                     character set; on Windows A-Z match either case\n"),
+    TrNoop("  --exclude GLOB     no file whose name matches GLOB; may come again\n"),
     TrNoop("  --undo [DIR]       undo the last pass over DIR (or the last pass of all)\n"
            "                     that is not undone yet: each rename back, newest\n"
            "                     first, never over another file, and only where the\n"
@@ -78,7 +92,8 @@ const char* const kHelpParts[] = {
     "  nomvane-cli --all ~/photos IMG_ photo_\n"
     "  nomvane-cli --remove ~/music ' (copy)'\n"
     "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n"
-    "  nomvane-cli --undo ~/photos\n",
+    "  nomvane-cli --undo ~/photos\n"
+    "  nomvane-cli -R --include '*.JPG' ~/DCIM .JPG .jpg\n",
 };
 
 }  // namespace

@@ -198,9 +198,9 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   const Said separatorRefused = {
       "with --recursive the replacement cannot hold a path separator: the file would move into another folder of "
       "the run",
-      u8"--recursive では置換文字列にパスの区切り文字を含められません: ファイルがこの実行の別のフォルダへ移ってしまいます"};
+      u8"--recursive では置換文字列にパスの区切り文字を含められません: ファイルがこの実行の別のフォルダーへ移ってしまいます"};
   const Said depthRefused = {"--max-depth takes a number of folders below DIR (0 or more), not '{1}'",
-                             u8"--max-depth には DIR から下へ何段のフォルダまでかを 0 以上の数で指定してください "
+                             u8"--max-depth には DIR から下へ何段のフォルダーまでかを 0 以上の数で指定してください "
                              u8"('{1}' は使えません)"};
   const auto depth = [&](const std::string& given) {
     std::string text = depthRefused();
@@ -246,6 +246,53 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   EXPECT_TRUE(invariant.Holds(0, 0));
 }
 
+// --include, --exclude and --hidden choose among the files of each folder,
+// by name alone; without --recursive among the files of DIR.
+TEST_F(CliTreeTest, IncludeExcludeAndHiddenChooseTheFiles) {
+  MakeTree();
+  MakeFile(dir / Native("a/IMG_6.png"), "6");
+  MakeFile(dir / "IMG_7.jpg", "7");
+  FolderInvariant invariant(dir.path(), {outside.path(), temp.path()});
+  // Windows' patterns take A-Z in either case: *.JPG takes IMG_7.jpg too.
+  const char* const lowerJpg = kWindows ? "IMG_7.jpg" : nullptr;
+  const struct {
+    std::vector<std::string> options;
+    std::vector<const char*> chosen;  // paths inside DIR, in the run's order
+  } rows[] = {
+      {{"-R", "--include", "*.JPG"}, {"IMG_0.JPG", lowerJpg, "a/IMG_1.JPG", "a/b/IMG_2.JPG", "c/IMG_3.JPG"}},
+      {{"-R", "--include", "*.png", "--include", "*_0*"}, {"IMG_0.JPG", "a/IMG_6.png"}},
+      {{"-R", "--exclude", "*.JPG"}, {kWindows ? nullptr : "IMG_7.jpg", "a/IMG_6.png"}},
+      {{"-R", "--include=IMG_[0-2]*", "--exclude", "*_1*"}, {"IMG_0.JPG", "a/b/IMG_2.JPG"}},
+      {{"-R", "--hidden", "--include", "*.JPG"},
+       {".h/IMG_4.JPG", "IMG_0.JPG", lowerJpg, "a/.IMG_5.JPG", "a/IMG_1.JPG", "a/b/IMG_2.JPG", "c/IMG_3.JPG"}},
+      {{"-R", "--hidden", "--include", ".*"}, {"a/.IMG_5.JPG"}},
+      {{"--include", "*.jpg"}, {kWindows ? "IMG_0.JPG" : nullptr, "IMG_7.jpg"}},
+      {{"--hidden", "--max-depth=0", "-R"}, {"IMG_0.JPG", "IMG_7.jpg"}},
+  };
+  for (const auto& row : rows) {
+    std::string shown;
+    for (const std::string& option : row.options) shown += " " + option;
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = row.options;
+    for (const char* operand : {"--dry-run", "--", dir.path().c_str(), "IMG", "pic"}) args.emplace_back(operand);
+    const CliResult dry = Cli(args);
+    EXPECT_EQ(0, dry.status) << dry.err;
+    std::vector<std::string> expected;
+    for (const char* file : row.chosen) {
+      if (!file) continue;
+      const std::string path = Native(file);
+      expected.push_back(path + " -> " + path.substr(0, path.find("IMG")) + "pic" + path.substr(path.find("IMG") + 3));
+    }
+    std::vector<std::string> lines = Lines(dry.out);
+    lines.resize(lines.size() >= 2 ? lines.size() - 2 : 0);
+    // A folder's files come in the platform's listing order.
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, lines);
+  }
+  EXPECT_TRUE(invariant.Holds(0, 0));
+}
+
 // A folder name holding the byte of a separator inside a double-byte
 // character (表 is 95 5C in code page 932): the walk, the listing and the
 // separator check take it whole.
@@ -276,7 +323,7 @@ TEST_F(CliTreeTest, FolderMetTwiceIsPassedOnce) {
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(Native("a/IMG_1.jpg -> a/IMG_11.jpg\n") + ResultText(1, 0), run.out);
   EXPECT_EQ((Said{"nomvane-cli: b: the same folder as a, met before; passed over\n",
-                  u8"nomvane-cli: b: 先に出てきた a と同じフォルダです。飛ばします\n"}()),
+                  u8"nomvane-cli: b: 先に出てきた a と同じフォルダーです。飛ばします\n"}()),
             run.err);
   EXPECT_TRUE(Exists(dir / Native("a/IMG_11.jpg")));
   EXPECT_TRUE(invariant.Holds(1, 0));
