@@ -3,12 +3,14 @@
 // and the result text, and the exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FileException.h"
 #include "FrontEnd.h"
 #include "Options.h"
+#include "PassFilter.h"
 #include "Output.h"
 #include "PassListing.h"
 #include "RenameJob.h"
@@ -52,12 +54,16 @@ class CCommand {
   int RunUndo(const CommandOptions& options);
   int RunHistory();
   void WriteResult(int32_t renamed, int32_t failed);
-  // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
-  // after the checks of Run.
+  // --include, --exclude and --hidden (TreeCommand.cpp): the selection that
+  // every pass of the command takes; none without them. False after
+  // refusing a pattern.
+  bool ChooseFiles(const CommandOptions& options, int& status);
   // One folder's pass, wired for the command line: the dry run's
   // simulation, or the disk with the history; the listing and the test seam
   // hear it. A refusal is told on standard error.
   PassOutcome RunPass(CRenameJob& job, bool dryRun);
+  // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
+  // after the checks of Run.
   int RunTree(const CommandOptions& options, const CString& dir, const CString& search, const CString& replace);
   // A folder of the tree by its path inside DIR (DIR itself as given).
   MessageOperand FolderOperand(const CString& dir, const std::vector<CString>& parts) const;
@@ -69,4 +75,5 @@ class CCommand {
   CPassListing m_listing;
   CPassObserver* m_testSeam;
   bool m_json = false;
+  std::unique_ptr<CPassFilter> m_selection;
 };

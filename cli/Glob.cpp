@@ -128,3 +128,13 @@ bool CGlob::Matches(const std::string& name) const {
   while (t < m_tokens.size() && m_tokens[t].kind == Token::run) ++t;
   return t == m_tokens.size();
 }
+
+bool CFileSelection::TakesPart(const CString& name) const {
+  bool included = m_includes.empty();
+  for (const CGlob& glob : m_includes) included = included || glob.Matches(name.str());
+  if (!included) return false;
+  for (const CGlob& glob : m_excludes) {
+    if (glob.Matches(name.str())) return false;
+  }
+  return true;
+}

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "PassFilter.h"
+
 class CGlob {
  public:
   // The pattern's bytes in the names' character set.
@@ -32,4 +34,22 @@ class CGlob {
   bool MatchesSet(const Token& token, const std::string& character) const;
 
   std::vector<Token> m_tokens;
+};
+
+// The files that --include, --exclude and --hidden choose: a file takes
+// part when it matches one of the included patterns (any file, when none
+// is given) and none of the excluded ones.
+class CFileSelection : public CPassFilter {
+ public:
+  explicit CFileSelection(bool hidden) : m_hidden(hidden) {}
+  void Include(const std::string& pattern) { m_includes.emplace_back(pattern); }
+  void Exclude(const std::string& pattern) { m_excludes.emplace_back(pattern); }
+
+  bool TakesHidden() const override { return m_hidden; }
+  bool TakesPart(const CString& name) const override;
+
+ private:
+  bool m_hidden;
+  std::vector<CGlob> m_includes;
+  std::vector<CGlob> m_excludes;
 };

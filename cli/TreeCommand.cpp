@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "Glob.h"
 #include "Mbcs.h"
 #include "Messages.h"
 #include "Platform.h"
@@ -61,6 +62,23 @@ void CCommand::Tell(const char* message, const std::vector<MessageOperand>& oper
   m_output.Write(OutStream::err, TextKind::program, kProgram);
   m_output.WriteMessage(OutStream::err, Tr(message), operands);
   m_output.Write(OutStream::err, TextKind::program, "\n");
+}
+
+bool CCommand::ChooseFiles(const CommandOptions& options, int& status) {
+  if (!options.hidden && options.includes.empty() && options.excludes.empty()) return true;
+  auto selection = std::make_unique<CFileSelection>(options.hidden);
+  for (const CommandArgument& pattern : options.includes) {
+    std::string text;
+    if (!NameText(pattern, TrNoop("the pattern '{1}' cannot be written in {2}"), true, text, status)) return false;
+    selection->Include(text);
+  }
+  for (const CommandArgument& pattern : options.excludes) {
+    std::string text;
+    if (!NameText(pattern, TrNoop("the pattern '{1}' cannot be written in {2}"), true, text, status)) return false;
+    selection->Exclude(text);
+  }
+  m_selection = std::move(selection);
+  return true;
 }
 
 int CCommand::RunTree(const CommandOptions& options, const CString& dir, const CString& search,

@@ -1,10 +1,20 @@
 #pragma once
 
 #include "FileFind.h"
+#include "PassFilter.h"
 
 // A target file of a pass: a listed entry that is neither "." nor "..",
 // nor hidden, nor a directory. Other attributes (read-only, system) do not
 // matter.
 inline bool IsTargetFile(const CFileFind& find) {
   return !find.IsDots() && !find.IsHidden() && !find.IsDirectory();
+}
+
+// A file that a pass with `filter` takes: without one, a target file; with
+// one, a target file (or a hidden file, when the filter takes those) whose
+// name the filter takes.
+inline bool TakesPart(const CFileFind& find, const CPassFilter* filter) {
+  if (!filter) return IsTargetFile(find);
+  if (find.IsDots() || find.IsDirectory() || (find.IsHidden() && !filter->TakesHidden())) return false;
+  return filter->TakesPart(find.GetFileName());
 }
