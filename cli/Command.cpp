@@ -122,8 +122,9 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
       return status;
     }
   }
+  if (!ChooseFiles(options, status)) return status;
   if (options.recursive) return RunTree(options, dir, search, replace);
-  const int count = CountTargetFiles(dir);
+  const int count = CountTargetFiles(dir, m_selection.get());
   if (count == 0) {
     return Refuse(TrNoop("the folder '{1}' holds no file to rename (hidden files and folders are left alone)"),
                   {dirOperand}, false);
@@ -179,14 +180,14 @@ PassOutcome CCommand::RunPass(CRenameJob& job, bool dryRun) {
   PassOutcome outcome = PassOutcome::done;
   if (dryRun) {
     CDryRunMedium simulation;
-    outcome = job.RunOver(simulation, listeners);
+    outcome = job.RunOver(simulation, listeners, m_selection.get());
   } else {
     // Recorded as the window's pass is: each rename before the listing
     // hears of it.
     CDiskMedium disk;
     CHistoryWriter history("pass", job);
     CObserverPair recorded(history, listeners);
-    outcome = job.RunOver(disk, recorded);
+    outcome = job.RunOver(disk, recorded, m_selection.get());
     history.Finish();
   }
   if (outcome == PassOutcome::done) return outcome;

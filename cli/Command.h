@@ -10,7 +10,7 @@
 #include "FileException.h"
 #include "FrontEnd.h"
 #include "Options.h"
-#include "PassFilter.h"
+#include "PassContract.h"
 #include "Output.h"
 #include "PassListing.h"
 #include "RenameJob.h"

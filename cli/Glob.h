@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "PassFilter.h"
+#include "PassContract.h"
 
 class CGlob {
  public:

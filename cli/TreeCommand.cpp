@@ -98,7 +98,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   bool leftAlone = false;
   for (const CWalkItem& item : items) {
     if (item.kind == CWalkItem::folder) {
-      total += CountTargetFiles(item.path);
+      total += CountTargetFiles(item.path, m_selection.get());
     } else if (item.kind == CWalkItem::unreadable) {
       leftAlone = true;
       Tell(TrNoop("{1}: this folder cannot be read ({2}); its files are left alone"),

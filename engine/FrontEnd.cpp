@@ -4,14 +4,14 @@
 #include "Platform.h"
 #include "TargetFile.h"
 
-int CountTargetFiles(const CString& dir) {
+int CountTargetFiles(const CString& dir, const CPassFilter* filter) {
   CFileFind find;
   if (!find.FindFile(dir + kPathSeparator + "*.*")) return 0;
   int count = 0;
   bool more = true;
   while (more) {
     more = find.FindNext();
-    if (IsTargetFile(find)) ++count;
+    if (TakesPart(find, filter)) ++count;
   }
   return count;
 }

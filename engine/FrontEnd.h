@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CString.h"
+#include "PassContract.h"
 
 struct CWarningText {
   const char* text;
@@ -37,8 +38,9 @@ constexpr const char* kRenamedLabel = "置換ファイル数";
 constexpr const char* kFailedLabel = "置換失敗ファイル数";
 constexpr const char* kResultColon = "：";
 
-// The number of target files directly in `dir`; 0 when it cannot be listed.
-int CountTargetFiles(const CString& dir);
+// The number of target files directly in `dir` (with a `filter`, of those
+// it takes); 0 when it cannot be listed.
+int CountTargetFiles(const CString& dir, const CPassFilter* filter = nullptr);
 
 // The result text: the renamed and the failed count, each in a field of
 // five places after its label. The labels are the program's own texts.

@@ -29,7 +29,7 @@ bool PlaceJournal(CString& journal) {
 
 }  // namespace
 
-PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
+PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, const CPassFilter* filter) {
   CString journal;
   const CPassMedium::Start start = PlaceJournal(journal) ? medium.StartJournal(journal) : CPassMedium::Start::unplaceable;
   if (start == CPassMedium::Start::unplaceable) return PassOutcome::journalUnplaceable;
@@ -41,7 +41,7 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer) {
   bool more = true;
   while (more) {
     more = find.FindNext();
-    if (!IsTargetFile(find)) continue;
+    if (!TakesPart(find, filter)) continue;
     const CString name = find.GetFileName();
     const CString oldPath = m_strDir + kPathSeparator + name;
     if (medium.JournalContains(oldPath)) continue;

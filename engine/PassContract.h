@@ -25,6 +25,19 @@ enum class ProbeResult {
   notCreatable,  // no file can be created under it
 };
 
+// Which of a folder's target files a pass takes, for a front end whose user
+// chooses (the command line's --include, --exclude and --hidden). The
+// window gives none: its pass takes exactly the target files.
+class CPassFilter {
+ public:
+  virtual ~CPassFilter() = default;
+  // Whether hidden files take part too. Folders and "." and ".." never do.
+  virtual bool TakesHidden() const { return false; }
+  // Whether the file `name` (a target file, or a hidden one when hidden
+  // files take part) takes part in the pass.
+  virtual bool TakesPart(const CString& name) const = 0;
+};
+
 // Where the pass's work on the disk lands: the journal, the probe of a new
 // name and the rename. The real pass works on the disk (CDiskMedium); a dry
 // run answers the same calls from a simulation (CDryRunMedium), so that it

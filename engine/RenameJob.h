@@ -22,8 +22,9 @@ class CRenameJob {
   // The directory pass: one walk over the live listing of m_strDir, its
   // disk work through `medium` (the disk, or a dry run's simulation) and
   // its events told to `observer`. What is shown of it, and whether it is
-  // recorded, is the front end's wiring.
-  PassOutcome RunOver(CPassMedium& medium, CPassObserver& observer);
+  // recorded, is the front end's wiring. With a `filter`, only the files
+  // it takes.
+  PassOutcome RunOver(CPassMedium& medium, CPassObserver& observer, const CPassFilter* filter = nullptr);
 
   // One substitution step: replaces the first occurrence of the search text
   // at or after the start position. With `bContinue` 0 it starts at the

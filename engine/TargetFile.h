@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileFind.h"
-#include "PassFilter.h"
+#include "PassContract.h"
 
 // A target file of a pass: a listed entry that is neither "." nor "..",
 // nor hidden, nor a directory. Other attributes (read-only, system) do not
