@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 VERSION := $(shell sed -n 's/.*NOMVANE_ABOUT_LINE "Nomvane Version \(.*\)"/\1/p' res/version.h)
 
-.PHONY: run test demo docs bench bench-inprocess fuzz lint bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz install dist clean
+.PHONY: run test demo docs bench bench-inprocess fuzz lint bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz install dist deb clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -91,11 +91,21 @@ install: bootstrap
 	cmake --build --preset release -j $(JOBS)
 	cmake --install build/release --component cli --strip --prefix $(PREFIX)
 
-# The two Windows programs and the README in one zip.
+# The two Windows programs, the README and a plain-text read-me for
+# Windows users (README-Windows.txt) in one zip.
 dist: windows
-	rm -f build/nomvane-$(VERSION)-windows.zip
-	zip -q -j build/nomvane-$(VERSION)-windows.zip build/windows/app/nomvane.exe build/windows/cli/nomvane-cli.exe README.md
-	@echo "dist: build/nomvane-$(VERSION)-windows.zip"
+	scripts/make-dist.sh build/windows build/nomvane-$(VERSION)-windows.zip
+
+# nomvane-cli's Debian package (build/nomvane-cli_VERSION_ARCH.deb), built
+# with Debian's build flags; `apt install ./build/nomvane-cli_….deb`
+# installs it. lintian checks it in make test (CliPackage).
+deb: bootstrap
+	cmake -S . -B build/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DNOMVANE_SANITIZE=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_C_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" >/dev/null
+	cmake --build build/deb -j $(JOBS) --target nomvane-cli
+	@echo "deb: $$(scripts/make-deb.sh build/deb build)"
 
 clean:
 	rm -rf build

@@ -33,8 +33,10 @@ for what in "$@"; do
   esac
 done
 
-# Shipping: the zip of make dist, and man to check nomvane-cli's manual page.
-ship_pkgs="zip man-db"
+# Shipping: the zip of make dist, and man to check nomvane-cli's manual page;
+# make deb's tools (dpkg-dev's dpkg-shlibdeps and dpkg-buildflags, lintian)
+# and the shells whose completions are tested.
+ship_pkgs="zip man-db dpkg-dev lintian bash-completion zsh"
 
 missing=()
 for p in $native_pkgs $fuzz_pkgs $cross_pkgs $lint_pkgs $run_pkgs $ship_pkgs $bench_pkgs; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make install's part: cmake --install of the build's cli component puts
-# nomvane-cli and its manual page under the prefix, the program runs from
-# there, and the manual page renders without a warning.
+# nomvane-cli, its manual page, its catalogue and the shells' completions
+# under the prefix, the program runs from there and speaks Japanese from
+# its catalogue there, and the manual page renders without a warning.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -10,6 +11,13 @@ cmake --install "$build" --component cli --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/nomvane-cli" || { echo "no $prefix/bin/nomvane-cli"; exit 1; }
 page="$prefix/share/man/man1/nomvane-cli.1"
 test -f "$page" || { echo "no $page"; exit 1; }
+for file in share/bash-completion/completions/nomvane-cli share/zsh/site-functions/_nomvane-cli \
+            share/locale/ja/LC_MESSAGES/nomvane-cli.mo; do
+  test -f "$prefix/$file" || { echo "no $prefix/$file"; exit 1; }
+done
+# The installed program finds its own catalogue.
+said=$(LC_ALL=ja_JP.UTF-8 "$prefix/bin/nomvane-cli" 2>&1 >/dev/null | head -1 || true)
+[ "$said" = "nomvane-cli: 入力エラー: 対象ディレクトリが入力されていません。" ] || { echo "in Japanese: $said"; exit 1; }
 version=$("$prefix/bin/nomvane-cli" --version | head -1)
 [ "$version" = "Nomvane Version 0.02" ] || { echo "--version said: $version"; exit 1; }
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
