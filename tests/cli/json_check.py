@@ -69,6 +69,9 @@ def main():
     for name in names:
         with open(os.path.join(folder.encode(), name), "wb") as f:
             f.write(name)
+    os.mkdir(os.path.join(folder, "sub"))
+    with open(os.path.join(folder, "sub", "IMG_9.jpg"), "w") as f:
+        f.write("in a subfolder")
     shown_dir = "Z:" + folder.replace("/", "\\") if wine else folder
     encoding = "utf-8"  # what the names are on the disk, as a test reads them
 
@@ -119,6 +122,11 @@ def main():
         line = parse(out)[0]
         check(line["reason"] == "taken" and line["message"] == "失敗: 新しい名前はすでに使われています",
               "Japanese messages: %r" % line)
+
+    # With --recursive a file is named by its path inside DIR.
+    status, out, err = run(command, ["--json", "-n", "-R", shown_dir, "IMG_9", "IMG_8"], env)
+    separator = "\\" if wine else "/"
+    check(parse(out)[0].get("old") == "sub" + separator + "IMG_9.jpg", "a path inside DIR: %r" % out)
 
     # A refusal is no JSON: text on standard error, status 2, nothing out.
     status, out, err = run(command, ["--json", shown_dir + "-missing", "a", "b"], env)
