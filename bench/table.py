@@ -278,10 +278,12 @@ def main():
     all_commands = []
     for kind in KINDS:
         sizes, names = load(results, kind)
-        if not sizes:
-            continue
-        out += section(kind, sizes, names, limit)
-        out += calls_section(kind, load_calls(results, kind))
+        calls = load_calls(results, kind)
+        if sizes:
+            out += section(kind, sizes, names, limit)
+        elif calls:
+            out += [f"### {KINDS[kind]}", ""]
+        out += calls_section(kind, calls)
         all_commands += commands(kind, sizes)
     out += after_section(results)
     for path in sorted(results.glob("after-*.cmd")):

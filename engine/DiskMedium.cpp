@@ -36,6 +36,7 @@ void CDiskMedium::FinishJournal() {
   // Something else may have removed the journal, or no lookup created it
   // again; a finished pass is not a failure for that.
   const CString journal = m_journal->Path();
+  m_journal->Close();
   if (CFile::GetStatus(journal)) CFile::Remove(journal);
 }
 

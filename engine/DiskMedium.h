@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CString.h"
+#include "File.h"
 #include "Journal.h"
 #include "PassContract.h"
 #include "PassLock.h"
@@ -29,6 +30,9 @@ class CDiskMedium : public CPassMedium {
   void Rename(const CString& oldPath, const CString& newPath) override;
 
  private:
+  // The volume of the folder's files and of the journal asked once for the
+  // whole pass, not once per file.
+  CVolumeScope m_volumes;
   CPassLock m_lock;
   std::unique_ptr<CJournal> m_journal;
 };

@@ -33,14 +33,19 @@ void JournalAppend(const char* journal, const CString& fullPath) {
 }
 
 bool CJournal::Contains(const CString& fullPath) {
-  CFileState now;
-  if (!m_valid || !CFile::GetState(m_path, now) || now != m_state) Reload();
+  if (!m_fresh) {
+    CFileState now;
+    if (!m_valid || !CFile::GetState(m_path, now) || now != m_state) Reload();
+  }
+  m_fresh = false;
   return m_lines.count(fullPath.str()) != 0 || m_unwritten.count(fullPath.str()) != 0;
 }
 
 void CJournal::Reload() {
   m_lines.clear();
   m_valid = false;
+  // Whatever is under the path now is read; the open file may be another.
+  m_append.Close();
   CTextFile file;
   // Opening creates a missing journal, as every lookup does.
   if (!file.OpenForReading(m_path)) return;
@@ -74,15 +79,24 @@ bool CJournal::AppendsReadBack() const {
 }
 
 void CJournal::Append(const CString& fullPath) {
-  CTextFile file;
-  if (!file.OpenForAppend(m_path)) {
-    m_unwritten.insert(fullPath.str());
-    return;
+  m_fresh = false;
+  // The state the line lands on: the file under the path right before the
+  // write. The open file is that file only while the path still names it.
+  CFileState before;
+  if (m_append.IsOpen() && (!CFile::GetState(m_path, before) || before.volume != m_appendOpened.volume ||
+                            before.index != m_appendOpened.index)) {
+    m_append.Close();
   }
-  const CFileState& before = file.OpenedState();
-  CFileState after;
+  if (!m_append.IsOpen()) {
+    if (!m_append.OpenForAppend(m_path)) {
+      m_unwritten.insert(fullPath.str());
+      m_valid = false;
+      return;
+    }
+    before = m_appendOpened = m_append.OpenedState();
+  }
   const bool known = m_valid && m_appendsReadBack && before == m_state;
-  const bool written = file.WriteLine(fullPath);
+  const bool written = m_append.WriteLine(fullPath);
   if (!written) m_unwritten.insert(fullPath.str());
   // The line reads back as one line of its own only when it holds no line
   // end and lands where a line begins; otherwise the next lookup reads the
@@ -90,12 +104,18 @@ void CJournal::Append(const CString& fullPath) {
   // The size tells that nothing else wrote in between: the line and its
   // line end (CR LF in the Windows text mode) and nothing more.
   const uint64_t lineEnd = kPathSeparator == '\\' ? 2 : 1;
-  if (known && written && std::strpbrk(fullPath, "\r\n") == nullptr && file.GetState(after) &&
+  CFileState after;
+  if (known && written && std::strpbrk(fullPath, "\r\n") == nullptr && m_append.GetState(after) &&
       after.volume == before.volume && after.index == before.index &&
       after.size == before.size + static_cast<uint64_t>(fullPath.GetLength()) + lineEnd) {
     m_lines.insert(fullPath.str());
     m_state = after;
+    m_fresh = true;
   } else {
     m_valid = false;
   }
+  // On Windows an open file is not the others' to open alone or to remove
+  // at once (a removal waits for the last handle), so there the journal is
+  // let go after every line, as another program may expect to find it.
+  if (kPathSeparator == '\\') m_append.Close();
 }

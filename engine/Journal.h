@@ -10,6 +10,7 @@
 
 #include "CString.h"
 #include "File.h"
+#include "TextFile.h"
 
 constexpr const char* kJournalName = "_____tmp_____";
 constexpr unsigned kSystemPathBuffer = 260;
@@ -33,10 +34,24 @@ void JournalAppend(const char* journal, const CString& fullPath);
 // The journal of one running pass, answering every lookup as
 // JournalContains would at that moment, without reading the file again for
 // every file. It holds the lines it read and the lines the pass appended,
-// together with the state (CFileState) of the file they belong to; before
-// each lookup the file's state is asked again, and when anything else
-// changed, removed or replaced the journal meanwhile, it is read anew from
-// its start (created empty when missing, as a lookup does).
+// together with the state (CFileState) of the file they belong to, and
+// keeps the journal open for appending from the first append to the end
+// (POSIX).
+//
+// What it asks of the system: a lookup asks for the journal's state under
+// its path (one call), and reads the file anew from its start when anything
+// else changed, removed or replaced it meanwhile (created empty when
+// missing, as a lookup does). An append asks for the state under the path
+// before it writes (the open file is that file only while the path still
+// names it) and for the open file's state after it (one call each beside
+// the write), so that the size tells that nothing but its own line came in
+// between. On Windows the journal is opened and let go for every line
+// instead: a file held open is not another program's to open alone, and
+// its removal would wait for the pass. A lookup that follows an append with nothing else of the
+// pass in between (the pass's listing advances, nothing else runs) takes the
+// state that append saw: anything another program does meanwhile it could
+// as well have done just after the lookup, and the next check sees it.
+//
 // A line that the pass could not write (the journal could not be opened or
 // written: a full disk, another program holding it) still protects its file
 // for the rest of the pass, from memory: without it the listing would meet
@@ -48,6 +63,8 @@ class CJournal {
   const CString& Path() const { return m_path; }
   bool Contains(const CString& fullPath);
   void Append(const CString& fullPath);
+  // Lets go of the journal (before it is removed at the pass's end).
+  void Close() { m_append.Close(); }
 
  private:
   void Reload();
@@ -60,6 +77,9 @@ class CJournal {
   std::unordered_set<std::string> m_lines;
   std::unordered_set<std::string> m_unwritten;  // appended, not written
   CFileState m_state;
+  CTextFile m_append;          // open for appending, or closed
+  CFileState m_appendOpened;   // the file it was opened on
   bool m_valid = false;        // m_lines is what the file in m_state holds
   bool m_appendsReadBack = false;
+  bool m_fresh = false;        // m_state was seen by the append just made
 };

@@ -20,6 +20,28 @@ struct CFileState {
   friend bool operator!=(const CFileState& a, const CFileState& b) { return !(a == b); }
 };
 
+// While one lives (a pass holds one), the volume serial number in the
+// states of files (CFile::GetState, a text file's state) is asked once per
+// folder instead of on every call: on Windows asking reaches the volume's
+// driver, under Wine another process. Scopes nest; each remembers what was
+// asked while it lived. On POSIX a state's device costs nothing extra, and
+// the scope does nothing.
+class CVolumeScope {
+ public:
+  CVolumeScope();
+  ~CVolumeScope();
+  CVolumeScope(const CVolumeScope&) = delete;
+  CVolumeScope& operator=(const CVolumeScope&) = delete;
+
+  // What the innermost living scope remembers, for the platform's file
+  // code; null when none lives.
+  static void* Innermost();
+
+ private:
+  void* m_cache = nullptr;
+  CVolumeScope* m_outer = nullptr;
+};
+
 class CFile {
  public:
   CFile() = default;

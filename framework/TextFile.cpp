@@ -22,7 +22,9 @@ bool CTextFile::OpenForAppend(const char* path) {
   return m_stream != nullptr;
 }
 
-bool CTextFile::GetState(CFileState& state) const { return m_stream && StreamState(m_stream, state); }
+bool CTextFile::GetState(CFileState& state) const {
+  return m_stream && StreamStateOnVolume(m_stream, m_opened.volume, state);
+}
 
 void CTextFile::Close() {
   if (m_stream) std::fclose(m_stream);

@@ -21,6 +21,7 @@ class CTextFile {
   bool OpenForReading(const char* path);
   bool OpenForAppend(const char* path);
   void Close();
+  bool IsOpen() const { return m_stream != nullptr; }
 
   // Reads the next whole line, of any length, without its line end: CR LF
   // on Windows; LF on POSIX, where a CR before it stays in the line. False
@@ -54,3 +55,6 @@ class CTextFile {
 std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened);
 // The platform's state of an open stream's file.
 bool StreamState(std::FILE* stream, CFileState& state);
+// The same for a file known to lie on `volume` (its state's volume as its
+// open found it), without asking for the volume again.
+bool StreamStateOnVolume(std::FILE* stream, uint64_t volume, CFileState& state);

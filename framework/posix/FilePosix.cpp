@@ -152,3 +152,7 @@ bool CFile::IsSameFile(const char* a, const char* b) {
   struct stat stA, stB;
   return stat(a, &stA) == 0 && stat(b, &stB) == 0 && stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
 }
+
+CVolumeScope::CVolumeScope() = default;
+CVolumeScope::~CVolumeScope() = default;
+void* CVolumeScope::Innermost() { return nullptr; }

@@ -47,6 +47,8 @@ bool StreamState(std::FILE* stream, CFileState& state) {
   return true;
 }
 
+bool StreamStateOnVolume(std::FILE* stream, uint64_t, CFileState& state) { return StreamState(stream, state); }
+
 bool CFile::GetState(const char* path, CFileState& state) {
   struct stat st;
   if (lstat(path, &st) != 0) return false;

@@ -2,11 +2,14 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"
 #include "Mbcs.h"
+#include "VolumeCache.h"
 
 namespace {
 
@@ -178,4 +181,43 @@ bool CFile::IsSameFile(const char* a, const char* b) {
   return FileIdentity(a, infoA) && FileIdentity(b, infoB) &&
          infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
          infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+}
+
+namespace {
+
+using VolumeMap = std::unordered_map<std::string, uint64_t>;
+
+CVolumeScope*& InnermostScope() {
+  static CVolumeScope* innermost = nullptr;
+  return innermost;
+}
+
+// The folder part of a path as the file system takes it (letter case
+// aside), the key under which its files' volume is remembered.
+std::string FolderKey(const char* path) { return CFile::NameKey(std::string(path, LastPart(path)).c_str()); }
+
+}  // namespace
+
+// The scope's map lives behind a plain pointer so that File.h stays free
+// of the map's header.
+CVolumeScope::CVolumeScope() : m_cache(new VolumeMap), m_outer(InnermostScope()) { InnermostScope() = this; }
+
+CVolumeScope::~CVolumeScope() {
+  InnermostScope() = m_outer;
+  delete static_cast<VolumeMap*>(m_cache);
+}
+
+void* CVolumeScope::Innermost() { return InnermostScope() ? InnermostScope()->m_cache : nullptr; }
+
+bool KnownVolume(const char* path, uint64_t& volume) {
+  auto* map = static_cast<VolumeMap*>(CVolumeScope::Innermost());
+  if (!map) return false;
+  const auto found = map->find(FolderKey(path));
+  if (found == map->end()) return false;
+  volume = found->second;
+  return true;
+}
+
+void RememberVolume(const char* path, uint64_t volume) {
+  if (auto* map = static_cast<VolumeMap*>(CVolumeScope::Innermost())) (*map)[FolderKey(path)] = volume;
 }
