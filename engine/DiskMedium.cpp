@@ -7,11 +7,15 @@ ProbeResult ProbeOnDisk(const CString& path) {
   // A reserved device name opens the device instead of creating a file:
   // the lookup decides there too, as it would have before the creation
   // (Wine finds the device).
-  {
-    CFile probe;
-    if (!probe.CreateNew(path)) return CFile::GetStatus(path) ? ProbeResult::taken : ProbeResult::notCreatable;
-    if (!probe.IsDiskFile() && CFile::GetStatus(path)) return ProbeResult::taken;
+  switch (CFile::ProbeNew(path)) {
+    case CFile::Probe::created:
+      return ProbeResult::free;
+    case CFile::Probe::notCreated:
+      return CFile::GetStatus(path) ? ProbeResult::taken : ProbeResult::notCreatable;
+    case CFile::Probe::notAFile:
+      break;
   }
+  if (CFile::GetStatus(path)) return ProbeResult::taken;
   CFile::Remove(path);
   return ProbeResult::free;
 }
@@ -41,3 +45,15 @@ void CDiskMedium::FinishJournal() {
 }
 
 void CDiskMedium::Rename(const CString& oldPath, const CString& newPath) { CFile::Rename(oldPath, newPath); }
+
+ProbeResult CDiskMedium::RenameIfFree(const CString& oldPath, const CString& newPath) {
+  if (CFile::ProbeMustComeFirst(oldPath, newPath)) return CPassMedium::RenameIfFree(oldPath, newPath);
+  long error = 0;
+  if (CFile::TryRename(oldPath, newPath, error)) return ProbeResult::free;
+  // Refused: the probe tells a taken name or one no file can have (the file
+  // counts as failed, as when the probe came first) from a refusal of the
+  // rename itself, which raises as it always did.
+  const ProbeResult probe = ProbeTarget(newPath);
+  if (probe != ProbeResult::free) return probe;
+  CFile::RaiseFileError(error);
+}

@@ -12,22 +12,28 @@
 #include "PassLock.h"
 
 // Whether a file could be created under `path`: an empty file is created
-// there and removed again. The creation fails on any entry under the path,
-// so the lookup is made only then, to tell a taken name from one that no
-// file can have. A probe file that cannot be removed raises CFileException.
+// there and removed again (CFile::ProbeNew: nothing of it outlives a kill).
+// The creation fails on any entry under the path, so the lookup is made
+// only then, to tell a taken name from one that no file can have. A probe
+// file that cannot be removed raises CFileException.
 ProbeResult ProbeOnDisk(const CString& path);
 
 // The disk at the file system's speed: the journal's lines are held in an
-// index that is checked against the file before every lookup (CJournal).
-// The pass lock is held from the start until the medium goes.
+// index that is checked against the file before every lookup (CJournal);
+// the rename is tried first and the probe made only when the rename is
+// refused (or where the names say that the rename could succeed where the
+// probe would not). The pass lock is held from the start until the medium
+// goes. A probe file that a killed process left behind is removed first.
 class CDiskMedium : public CPassMedium {
  public:
+  CDiskMedium() { CFile::RemoveLeftOverProbes(); }
   Start StartJournal(const CString& journal) override;
   bool JournalContains(const CString& fullPath) override;
   void JournalAppend(const CString& fullPath) override;
   void FinishJournal() override;
   ProbeResult ProbeTarget(const CString& path) override { return ProbeOnDisk(path); }
   void Rename(const CString& oldPath, const CString& newPath) override;
+  ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override;
 
  private:
   // The volume of the folder's files and of the journal asked once for the

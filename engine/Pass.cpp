@@ -55,14 +55,15 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
     CString newName;
     if (!SubstituteName(name, newName)) continue;
     const CString newPath = m_strDir + kPathSeparator + newName;
-    const ProbeResult probe = medium.ProbeTarget(newPath);
+    // Told before it is tried, so that the history has it before the disk
+    // does; a name found taken or uncreatable is told as failed then.
+    observer.OnRenaming(oldPath, newPath);
+    const ProbeResult probe = medium.RenameIfFree(oldPath, newPath);
     if (probe != ProbeResult::free) {
       ++m_nFailed;
       observer.OnFailed(oldPath, newPath, probe);
       continue;
     }
-    observer.OnRenaming(oldPath, newPath);
-    medium.Rename(oldPath, newPath);
     ++m_nRenamed;
     observer.OnRenamed(oldPath, newPath);
     medium.JournalAppend(newPath);

@@ -66,6 +66,15 @@ class CPassMedium {
   virtual ProbeResult ProbeTarget(const CString& path) = 0;
   // Raises CFileException when the file system refuses; never replaces.
   virtual void Rename(const CString& oldPath, const CString& newPath) = 0;
+  // The rename of a file whose new name is free: free, and the file bears
+  // the new name; otherwise what the probe tells, and nothing is renamed. A
+  // rename that the system refuses under a free name raises as Rename does.
+  // This is the probe and then the rename; the disk tries the rename first.
+  virtual ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) {
+    const ProbeResult probe = ProbeTarget(newPath);
+    if (probe == ProbeResult::free) Rename(oldPath, newPath);
+    return probe;
+  }
 };
 
 // What a front end hears of a running pass. Every hook does nothing unless
@@ -78,7 +87,8 @@ class CPassObserver {
   // A target file is examined anew (it was not in the journal): the
   // progress step. Called before the one-message pump.
   virtual void OnExamined() {}
-  // The file is about to be renamed: its new name is free and creatable.
+  // The file's rename is about to be tried. When its new name proves taken
+  // or uncreatable, OnFailed follows instead of OnRenamed.
   virtual void OnRenaming(const CString& /*oldPath*/, const CString& /*newPath*/) {}
   // The rename is made and counted.
   virtual void OnRenamed(const CString& /*oldPath*/, const CString& /*newPath*/) {}

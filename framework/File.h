@@ -61,6 +61,22 @@ class CFile {
   // device name (NUL, CON, COM1, also with an extension) as the device.
   bool IsDiskFile() const;
 
+  // The creatability probe: an empty file is created under the path (as
+  // CreateNew does: never over an entry) and removed again. created: it
+  // was, and is gone; notCreated: no file can be created there now;
+  // notAFile: Windows opened a device under the name (NUL, CON, ...), which
+  // is left as it is. A removal that fails raises CFileException, and the
+  // file stays. Nothing of the probe outlives a kill of the process:
+  // Windows deletes the file when the process's handle goes, however it
+  // goes; on POSIX the probe is written down (in the user's own place,
+  // before the name exists) and RemoveLeftOverProbes removes it while it is
+  // still the empty file the probe made.
+  enum class Probe { created, notCreated, notAFile };
+  static Probe ProbeNew(const char* path);
+  // Removes the files of probes whose processes ended in their middle
+  // (POSIX; nothing on Windows). Every pass, dry run and undo starts so.
+  static void RemoveLeftOverProbes();
+
   // True when a first-find of the path yields an entry, file or directory.
   // Wildcards in the path match as patterns.
   static bool GetStatus(const char* path);
@@ -69,6 +85,21 @@ class CFile {
   static void Remove(const char* path);
   // Never replaces an existing entry under the new path.
   static void Rename(const char* oldPath, const char* newPath);
+  // The same rename, telling a refusal instead of raising it: false with
+  // the system's error code in `error`, which RaiseFileError raises as
+  // Rename would have.
+  static bool TryRename(const char* oldPath, const char* newPath, long& error);
+  [[noreturn]] static void RaiseFileError(long error);
+  // True where a rename to `newPath` could be made although the probe would
+  // find the name taken or no file creatable under it, or where the system
+  // would store the file under another name than the one asked for: the
+  // probe must answer before the rename is tried. Judged on the names
+  // alone: POSIX, the names CreateNew refuses for their form; Windows also
+  // the old name itself in other letter case, a trailing dot or blank, a
+  // lone lead byte at the end, bytes the code page cannot read, a name too
+  // long for Wine's Linux file system, a path too long for the creation, a
+  // reserved device name, and a '~' (a short name may name the file itself).
+  static bool ProbeMustComeFirst(const char* oldPath, const char* newPath);
   // A removal that raises nothing, for the program's own files.
   static bool TryRemove(const char* path);
 

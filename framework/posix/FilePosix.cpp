@@ -2,16 +2,23 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"
+#include "System.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -115,6 +122,183 @@ bool CFile::CreateNew(const char* path) {
   return true;
 }
 
+namespace {
+
+// A probe's record: one file a process, "probe-PID" in the user's own
+// place, locked for as long as the process lives. Its first line names the
+// probe under way, written before the probe's name exists:
+//   I DEV INO PATH   the file made for the probe is that inode;
+//   T SEC NSEC PATH  a file is about to be created under PATH (where no
+//                    file can be made without a name first), no earlier
+//                    than that time;
+// and is empty between probes. A record whose lock is free belongs to a
+// process that ended; its probe file is removed while it is still the
+// empty file the probe made.
+bool RecordDirectory(std::string& dir) {
+  CString history;
+  if (!QueryHistoryDirectory(history)) return false;
+  const std::string text = history.str();
+  dir = text.substr(0, text.rfind('/'));
+  return true;
+}
+
+void RemoveRecordedProbe(const std::string& record) {
+  const size_t end = record.find('\n');
+  if (end == std::string::npos || end < 2) return;
+  const std::string line = record.substr(0, end);
+  char kind = 0;
+  uint64_t first = 0, second = 0;
+  int used = 0;
+  if (std::sscanf(line.c_str(), "%c %" SCNu64 " %" SCNu64 " %n", &kind, &first, &second, &used) < 3 || used <= 0) {
+    return;
+  }
+  const std::string path = line.substr(static_cast<size_t>(used));
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  bool ours = false;
+  if (kind == 'I') {
+    ours = static_cast<uint64_t>(st.st_dev) == first && static_cast<uint64_t>(st.st_ino) == second;
+  } else if (kind == 'T') {
+    const uint64_t changed = static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_ctim.tv_nsec);
+    ours = st.st_size == 0 && st.st_nlink == 1 && st.st_uid == geteuid() && changed >= first * 1000000000u + second;
+  }
+  if (ours && st.st_size == 0) unlink(path.c_str());
+}
+
+std::string ReadRecord(int fd) {
+  char text[8192];
+  const ssize_t got = pread(fd, text, sizeof text - 1, 0);
+  return got > 0 ? std::string(text, static_cast<size_t>(got)) : std::string();
+}
+
+class ProbeRecord {
+ public:
+  // This process's record, taken at its first probe; false when the user
+  // has no place for it (the probe then goes unrecorded, as it always did).
+  bool Write(const std::string& line) {
+    if (!Open()) return false;
+    return pwrite(m_fd, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size());
+  }
+  void Clear() {
+    if (m_fd >= 0 && pwrite(m_fd, "\n", 1, 0) != 1) {
+      // Left as it is: the next run finds the probe's name free or not ours.
+    }
+  }
+
+ private:
+  bool Open() {
+    if (m_tried) return m_fd >= 0;
+    m_tried = true;
+    std::string dir;
+    if (!RecordDirectory(dir)) return false;
+    const std::string path = dir + "/probe-" + std::to_string(getpid());
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return false;
+    }
+    // One left by an ended process of the same number.
+    RemoveRecordedProbe(ReadRecord(fd));
+    m_fd = fd;
+    return true;
+  }
+
+  int m_fd = -1;
+  bool m_tried = false;
+};
+
+ProbeRecord& Record() {
+  static ProbeRecord record;
+  return record;
+}
+
+std::string DirectoryOfPath(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return ".";
+  if (slash == path) return "/";
+  return std::string(path, slash);
+}
+
+// The probe's file removed, the record cleared; a removal that fails raises
+// and leaves the record, so that a later run tries again.
+CFile::Probe RemoveProbe(const char* path) {
+  if (unlink(path) != 0) CFileException::ThrowErrno(errno);
+  Record().Clear();
+  return CFile::Probe::created;
+}
+
+}  // namespace
+
+CFile::Probe CFile::ProbeNew(const char* path) {
+  if (!IsCreatableOnEveryPlatform(path)) return Probe::notCreated;
+  // A file without a name first, its inode recorded, then given the name:
+  // whatever moment a kill comes at, the record names exactly that file.
+  const int unnamed = open(DirectoryOfPath(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    struct stat st;
+    if (fstat(unnamed, &st) == 0) {
+      char head[64];
+      std::snprintf(head, sizeof head, "I %" PRIu64 " %" PRIu64 " ", static_cast<uint64_t>(st.st_dev),
+                    static_cast<uint64_t>(st.st_ino));
+      Record().Write(head + std::string(path) + "\n");
+      const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+      const int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+      const int error = errno;
+      close(unnamed);
+      if (linked == 0) return RemoveProbe(path);
+      Record().Clear();
+      // Without /proc the name cannot be given this way: the plain
+      // creation below answers.
+      if (error != ENOENT) return Probe::notCreated;
+    } else {
+      close(unnamed);
+    }
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    // The folder refuses a new file whatever its name (missing, no right
+    // to write, no inode left, read-only).
+    return Probe::notCreated;
+  }
+  // A file system without files that have no name yet: the time before
+  // the creation is recorded, and a left-over file counts as the probe's
+  // only while it is empty, the user's and changed no earlier than that.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  char head[64];
+  std::snprintf(head, sizeof head, "T %" PRIu64 " %" PRIu64 " ", static_cast<uint64_t>(now.tv_sec),
+                static_cast<uint64_t>(now.tv_nsec));
+  Record().Write(head + std::string(path) + "\n");
+  const int fd = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    Record().Clear();
+    return Probe::notCreated;
+  }
+  close(fd);
+  return RemoveProbe(path);
+}
+
+void CFile::RemoveLeftOverProbes() {
+  std::string dir;
+  if (!RecordDirectory(dir)) return;
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) return;
+  while (struct dirent* entry = readdir(listing)) {
+    if (std::strncmp(entry->d_name, "probe-", 6) != 0) continue;
+    const std::string path = dir + "/" + entry->d_name;
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    // A record whose lock is held belongs to a running process.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      RemoveRecordedProbe(ReadRecord(fd));
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(listing);
+}
+
 bool CFile::TryRemove(const char* path) { return unlink(path) == 0; }
 
 // A creation with O_EXCL makes a new regular file or nothing.
@@ -143,6 +327,19 @@ void CFile::Rename(const char* oldPath, const char* newPath) {
     CFileException::ThrowErrno(errno == ENOSYS ? EPERM : errno);
   }
 }
+
+bool CFile::TryRename(const char* oldPath, const char* newPath, long& error) {
+  if (syscall(SYS_renameat2, AT_FDCWD, oldPath, AT_FDCWD, newPath, RENAME_NOREPLACE) == 0) return true;
+  error = errno == ENOSYS ? EPERM : errno;
+  return false;
+}
+
+void CFile::RaiseFileError(long error) {
+  CFileException::ThrowErrno(static_cast<int>(error));
+  std::abort();  // ThrowErrno always raises
+}
+
+bool CFile::ProbeMustComeFirst(const char*, const char* newPath) { return RefusesNewName(newPath); }
 
 std::string CFile::NameKey(const char* path) { return path; }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -112,6 +113,32 @@ bool CFile::CreateNew(const char* path) {
   return true;
 }
 
+CFile::Probe CFile::ProbeNew(const char* path) {
+  // Deleted when the handle goes, also when the process is killed first.
+  HANDLE handle = CreateFileA(path, GENERIC_READ | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Probe::notCreated;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return Probe::notAFile;
+  }
+  // A file created under another name than the one asked for: no file can
+  // have that name. It goes with the handle.
+  const bool asked = ListedAsAsked(path);
+  CloseHandle(handle);
+  // The deletion at the close reports nothing; where it did not happen
+  // (a folder that lets files be made but not removed), the removal that
+  // the probe makes raises as it always did.
+  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) Remove(path);
+  if (!asked) {
+    SetLastError(ERROR_INVALID_NAME);
+    return Probe::notCreated;
+  }
+  return Probe::created;
+}
+
+void CFile::RemoveLeftOverProbes() {}
+
 bool CFile::TryRemove(const char* path) { return DeleteFileA(path) != FALSE; }
 
 bool CFile::IsDiskFile() const {
@@ -134,6 +161,57 @@ void CFile::Remove(const char* path) {
 
 void CFile::Rename(const char* oldPath, const char* newPath) {
   if (!MoveFileA(oldPath, newPath)) CFileException::ThrowOsError(static_cast<long>(GetLastError()));
+}
+
+bool CFile::TryRename(const char* oldPath, const char* newPath, long& error) {
+  if (MoveFileA(oldPath, newPath)) return true;
+  error = static_cast<long>(GetLastError());
+  return false;
+}
+
+void CFile::RaiseFileError(long error) {
+  CFileException::ThrowOsError(error);
+  std::abort();  // ThrowOsError always raises
+}
+
+namespace {
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$: with any extension
+// and blanks before it, in any letter case.
+bool IsDeviceName(const char* name) {
+  std::string base(name, std::strcspn(name, "."));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$") {
+    return true;
+  }
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '0' &&
+         base[3] <= '9';
+}
+
+}  // namespace
+
+bool CFile::ProbeMustComeFirst(const char* oldPath, const char* newPath) {
+  // An ANSI path of MAX_PATH bytes or more: the creation refuses it, while
+  // the rename's second path may be taken longer.
+  if (std::strlen(newPath) >= MAX_PATH) return true;
+  if (RefusesNewName(newPath) || NameKey(oldPath) == NameKey(newPath)) return true;
+  const char* name = LastPart(newPath);
+  const int length = static_cast<int>(std::strlen(name));
+  if (length == 0 || std::strchr(name, '~') || IsDeviceName(name)) return true;
+  // The last character, judged from the start: a lead byte with nothing
+  // after it is dropped, as a trailing dot or blank is.
+  int last = 0;
+  for (int pos = 0; pos < length; pos += CharSizeAt(name, length, pos)) last = pos;
+  if (name[last] == '.' || name[last] == ' ' || last + CharSizeAt(name, length, last) > length) return true;
+  const int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, length, nullptr, 0);
+  if (wide <= 0) return true;
+  std::wstring text(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, length, text.data(), wide);
+  // Wine cuts a name whose UTF-8 form passes 255 bytes; Windows refuses
+  // one of more than 255 characters.
+  const int utf8 = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+  return wide > 255 || utf8 <= 0 || utf8 > 255;
 }
 
 std::string CFile::NameKey(const char* path) {

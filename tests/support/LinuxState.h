@@ -43,11 +43,13 @@ class Fifo {
 
 // A tiny file system mounted on the empty directory `dir` while the object
 // lives, with no room left: for any file (noFile), or for one more byte in
-// a file (noByte; the bytes that fill it stand in the file "fill").
+// a file (noByte; the bytes that fill it stand in the file "fill"). With
+// `files`, noFile leaves room for that many files, which the test makes,
+// and none more.
 class FullDirectory {
  public:
   enum Room { noFile, noByte };
-  FullDirectory(std::string dir, Room room);
+  FullDirectory(std::string dir, Room room, int files = 0);
   ~FullDirectory();
   FullDirectory(const FullDirectory&) = delete;
   FullDirectory& operator=(const FullDirectory&) = delete;

@@ -3,7 +3,11 @@
 // error, the same journal on disk at every step and the same folder after.
 // Other programs' changes to the journal during the pass (removal, lines
 // added, a line left without its end, an edit in place, a replacement by
-// another file) are made at the same points of both passes.
+// another file) are made at the same points of both passes. The shipped
+// pass tries the rename before it probes, so the scenarios hold the names
+// and folders where the order of the calls could tell: taken names, device
+// names, names Windows stores under others, names with wildcards, a file
+// held open, a folder that refuses new entries.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +19,9 @@
 
 #include "FileException.h"
 #include "FileFind.h"
+#include "FolderInvariant.h"
 #include "Journal.h"
+#include "LinuxState.h"
 #include "Mbcs.h"
 #include "DiskMedium.h"
 #include "PassContract.h"
@@ -40,6 +46,7 @@ struct Scenario {
   std::map<int, JournalEdit> edits;      // after the n-th examined file
   std::map<int, std::string> editNames;  // the name a line added names
   int held = -1;                         // a file that cannot be renamed
+  bool readOnly = false;                 // the folder refuses new entries
 };
 
 const char* const kTokens[] = {"a", "b", "ab", "IMG", "img", "_", "x", "A", "\x83\x41", "\x95\x5C", "-"};
@@ -61,7 +68,7 @@ Scenario MakeScenario(unsigned seed) {
   if (chance(40)) s.directories.push_back(RandomText(rng, 1, 3));
   if (chance(30)) s.hidden.push_back(RandomText(rng, 1, 3));
   s.search = RandomText(rng, 1, 2);
-  const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+  const int kind = std::uniform_int_distribution<int>(0, 13)(rng);
   if (kind == 0) {
     s.replace = "";
   } else if (kind == 1) {
@@ -69,6 +76,12 @@ Scenario MakeScenario(unsigned seed) {
   } else if (kind == 3) {
     // Device names, which Windows opens as devices rather than files.
     s.replace = chance(50) ? "NUL" : "con";
+  } else if (kind >= 10) {
+    // Names Windows would store under others (a trailing dot or blank, a
+    // lone lead byte where the search text ends a name) or that a short
+    // name may stand for.
+    const char* const stored[] = {"x.", " ", "\x83", "~1"};
+    s.replace = stored[kind - 10];
   } else if (kind == 2) {
     s.replace = std::string("sub") + kPathSeparator;
     if (chance(50)) s.directories.emplace_back("sub");
@@ -99,6 +112,7 @@ Scenario MakeScenario(unsigned seed) {
     s.editNames[at] = pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)];
   }
   if (chance(15)) s.held = std::uniform_int_distribution<int>(0, files - 1)(rng);
+  s.readOnly = chance(8);
   return s;
 }
 
@@ -112,6 +126,23 @@ struct Outcome {
   std::vector<std::string> folder;
   std::string journalAfter;
 };
+
+// The shipped pass tells a rename before it tries it, so that its history
+// records it first; where the name then proves taken or uncreatable, the
+// failure follows. The literal pass probes first and tells only the
+// failure: such an announcement is dropped before the two are compared.
+std::vector<std::string> WithoutUntriedRenames(const std::vector<std::string>& trace) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < trace.size(); ++i) {
+    const std::string& event = trace[i];
+    if (event.compare(0, 9, "renaming ") == 0 && i + 1 < trace.size()) {
+      const std::string paths = event.substr(9, event.find(" | ") - 9);
+      if (trace[i + 1].compare(0, 7 + paths.size() + 1, "failed " + paths + " ") == 0) continue;
+    }
+    kept.push_back(event);
+  }
+  return kept;
+}
 
 std::string Normalised(std::string text, const std::string& dir) {
   for (size_t at; (at = text.find(dir)) != std::string::npos;) text.replace(at, dir.size(), "<D>");
@@ -220,6 +251,11 @@ Outcome RunScenario(const Scenario& s, const std::string& journal, RunPass runPa
   {
     std::unique_ptr<FileHold> hold;
     if (s.held >= 0) hold = std::make_unique<FileHold>(dir / s.files[static_cast<size_t>(s.held)]);
+    // Immutable: no entry of the folder can be made, removed or renamed
+    // (where the flag cannot be set, as without root, the folder stays as
+    // it is for both passes).
+    std::unique_ptr<FileFlag> frozen;
+    if (s.readOnly) frozen = std::make_unique<FileFlag>(dir.path(), 'i');
     try {
       runPass(job, recorder);
     } catch (const CFileException& e) {
@@ -258,13 +294,63 @@ TEST_F(DifferentialPassTest, ShippedPassDoesWhatTheLiteralPassDoes) {
       CDiskMedium disk;
       job.RunOver(disk, observer);
     });
-    EXPECT_EQ(reference.trace, shipped.trace);
+    EXPECT_EQ(reference.trace, WithoutUntriedRenames(shipped.trace));
     EXPECT_EQ(reference.renamed, shipped.renamed);
     EXPECT_EQ(reference.failed, shipped.failed);
     EXPECT_EQ(reference.errorCause, shipped.errorCause);
     EXPECT_EQ(reference.folder, shipped.folder);
     EXPECT_EQ(reference.journalAfter, shipped.journalAfter);
     if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The one place where the shipped pass does otherwise, on purpose: a folder
+// whose file system has no inode left for a new file. The literal pass's
+// probe cannot create its empty file there, so it counts every file as
+// failed although a rename needs no new inode; the shipped pass tries the
+// rename first and renames them, as the user asked.
+TEST_F(DifferentialPassTest, FolderWithNoRoomForANewFileIsRenamedAllTheSame) {
+  TestDir root;
+  const std::string folder = root / "full";
+  MakeDirectory(folder);
+  FullDirectory full(folder, FullDirectory::noFile, 2);
+  if (!full.made()) GTEST_SKIP() << "no file system can be mounted here (it needs root)";
+  MakeFile(folder + kPathSeparator + "a_IMG.txt", "a");
+  MakeFile(folder + kPathSeparator + "b_IMG.txt", "b");
+  {
+    CFile another;
+    ASSERT_FALSE(another.CreateNew((folder + kPathSeparator + "c").c_str())) << "the file system has room for a file";
+  }
+
+  struct Row {
+    const char* pass;
+    void (*run)(CRenameJob&, CPassObserver&);
+    int32_t renamed, failed;
+  } const rows[] = {
+      {"literal", [](CRenameJob& job, CPassObserver& observer) { RunReferencePass(job, observer); }, 0, 2},
+      {"shipped",
+       [](CRenameJob& job, CPassObserver& observer) {
+         CDiskMedium disk;
+         job.RunOver(disk, observer);
+       },
+       2, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pass);
+    FolderInvariant check(folder, {temp.path()}, {journal.str()});
+    CRenameJob job;
+    job.SetUp(folder, "IMG", "pic", 0, 1);
+    CPassObserver quiet;
+    row.run(job, quiet);
+    int32_t renamed = 0, failed = 0;
+    job.GetCounts(&renamed, &failed);
+    EXPECT_EQ(row.renamed, renamed);
+    EXPECT_EQ(row.failed, failed);
+    EXPECT_TRUE(check.Holds(renamed, failed));
   }
 }
 

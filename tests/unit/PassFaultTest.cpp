@@ -143,12 +143,16 @@ const FaultRow kRows[] = {
        if (m.kind == Moment::renaming && m.count == 2) c.Hold("file", m.from);
      },
      {}, 1, 0, nullptr, kWindows ? CFileException::sharingViolation : CFileException::accessDenied, true},
-    {"RenameInAFolderMadeReadOnlyAfterTheProbe", kTwoToRename, "IMG", "pic", 1, {},
+    // The folder made read-only just before a rename is tried: the rename
+    // is refused, and the probe that follows finds that no file can be
+    // made there, as it would have at the pass's start: the file counts as
+    // failed and the pass goes on.
+    {"FolderMadeReadOnlyJustBeforeARename", kTwoToRename, "IMG", "pic", 1, {},
      [](FaultCase& c) { return c.CanFlag(); },
      [](FaultCase& c, const Moment& m) {
        if (m.kind == Moment::renaming && m.count == 1) c.Flag(c.area.folder, 'i');
      },
-     {}, 0, 0, nullptr, CFileException::accessDenied, true},
+     {}, 0, 2, nullptr, kNoError, false},
     // The probe's creation refused: every file counts as failed.
     {"ProbeInAReadOnlyFolder", kTwoToRename, "IMG", "pic", 1, {},
      [](FaultCase& c) { return c.Flag(c.area.folder, 'i'); }, Never,
@@ -255,13 +259,14 @@ const FaultRow kRows[] = {
        if (m.kind == Moment::renaming && m.count == 1) c.check->RenameFile(c.Other(m), "moved.txt");
      },
      {}, 1, 0, nullptr, CFileException::fileNotFound, true},
-    // Nothing is ever renamed over another file, even one that came after
-    // the probe.
-    {"NewNameTakenBetweenTheProbeAndTheRename", kTwoToRename, "IMG", "pic", 1, {}, Nothing,
+    // Nothing is ever renamed over another file, even one that came just
+    // before the rename: the rename is refused, and the file counts as
+    // failed as any whose new name is taken.
+    {"NewNameTakenJustBeforeTheRename", kTwoToRename, "IMG", "pic", 1, {}, Nothing,
      [](FaultCase& c, const Moment& m) {
        if (m.kind == Moment::renaming && m.count == 1) c.check->AddFile(c.area.NameOf(m.to), "another program's");
      },
-     {}, 0, 0, nullptr, CFileException::accessDenied, true},
+     {}, 1, 1, nullptr, kNoError, false},
 };
 
 class PassFaultTest : public ::testing::TestWithParam<FaultRow> {};

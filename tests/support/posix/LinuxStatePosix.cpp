@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include <string>
 #include <utility>
 
 #include "LinuxState.h"
@@ -44,11 +45,12 @@ Fifo::~Fifo() {
   if (m_made) unlink(m_path.c_str());
 }
 
-FullDirectory::FullDirectory(std::string dir, Room room) : m_dir(std::move(dir)) {
-  // One page of room: the root directory takes the only inode allowed, or
-  // a file of zeros takes the page.
-  const char* options = room == noFile ? "size=4k,nr_inodes=1" : "size=4k";
-  if (mount("nomvane-test", m_dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) return;
+FullDirectory::FullDirectory(std::string dir, Room room, int files) : m_dir(std::move(dir)) {
+  // One page of room: the root directory takes the only inode allowed (and
+  // the files theirs), or a file of zeros takes the page.
+  const std::string options =
+      room == noFile ? "size=64k,nr_inodes=" + std::to_string(1 + files) : std::string("size=4k");
+  if (mount("nomvane-test", m_dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) return;
   m_made = true;
   if (room == noByte) {
     const int fd = open((m_dir + "/fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);

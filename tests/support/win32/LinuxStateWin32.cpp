@@ -29,12 +29,13 @@ Fifo::~Fifo() {
   if (m_made) RunLinuxCommand("rm -f " + Quoted(m_path));
 }
 
-FullDirectory::FullDirectory(std::string dir, Room room) : m_dir(std::move(dir)) {
+FullDirectory::FullDirectory(std::string dir, Room room, int files) : m_dir(std::move(dir)) {
   m_dir = LinuxPath(m_dir);
   if (m_dir.empty()) return;
   // One page of room: the root directory takes the only inode allowed, or
   // a file of zeros takes the page.
-  std::string command = std::string("mount -t tmpfs -o ") + (room == noFile ? "size=4k,nr_inodes=1" : "size=4k") +
+  std::string command = std::string("mount -t tmpfs -o ") +
+                        (room == noFile ? "size=64k,nr_inodes=" + std::to_string(1 + files) : std::string("size=4k")) +
                         " nomvane-test " + Quoted(m_dir) + " 2>/dev/null";
   if (room == noByte) command += " && { cat /dev/zero >" + Quoted(m_dir + "/fill") + " 2>/dev/null; true; }";
   m_made = RunLinuxCommand(command) == 0;
