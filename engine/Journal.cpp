@@ -37,8 +37,11 @@ bool CJournal::Contains(const CString& fullPath) {
     CFileState now;
     if (!m_valid || !CFile::GetState(m_path, now) || now != m_state) Reload();
   }
-  m_fresh = false;
-  return m_lines.count(fullPath.str()) != 0 || m_unwritten.count(fullPath.str()) != 0;
+  const bool listed = m_lines.count(fullPath.str()) != 0 || m_unwritten.count(fullPath.str()) != 0;
+  // A listed file is passed over, and the pass's next call is the next
+  // lookup; anything else of the pass runs before the next call otherwise.
+  m_fresh = listed && m_valid;
+  return listed;
 }
 
 void CJournal::Reload() {

@@ -47,10 +47,12 @@ void JournalAppend(const char* journal, const CString& fullPath);
 // the write), so that the size tells that nothing but its own line came in
 // between. On Windows the journal is opened and let go for every line
 // instead: a file held open is not another program's to open alone, and
-// its removal would wait for the pass. A lookup that follows an append with nothing else of the
-// pass in between (the pass's listing advances, nothing else runs) takes the
-// state that append saw: anything another program does meanwhile it could
-// as well have done just after the lookup, and the next check sees it.
+// its removal would wait for the pass.
+// A lookup right after an append, or after a lookup that found its file
+// listed, takes the state that call saw: the pass calls nothing else in
+// between (its listing advances, nothing else of it runs), so anything
+// another program does meanwhile it could as well have done just after the
+// lookup, and the next check sees it.
 //
 // A line that the pass could not write (the journal could not be opened or
 // written: a full disk, another program holding it) still protects its file
