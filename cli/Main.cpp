@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Command.h"
+#include "File.h"
 #include "FileException.h"
 #include "KillSeam.h"
 #include "Messages.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv) {
   ChooseMessageLanguage();
+  // A probe of a run that was killed in its middle goes first, whatever
+  // this run is: an undo, a dry run, a pass, the history.
+  CFile::RemoveLeftOverProbes();
   CTerminal terminal;
   COutput output(terminal);
   const std::unique_ptr<CKillSeam> kill = CKillSeam::FromEnvironment(output);

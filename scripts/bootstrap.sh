@@ -7,8 +7,9 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-# Native build and tests.
-native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev"
+# Native build and tests (strace ends processes at chosen calls in the kill
+# tests).
+native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev strace"
 # The command line's messages: msgfmt and xgettext (natively), python3 for
 # the Windows build's message table.
 native_pkgs="$native_pkgs gettext python3"

@@ -59,6 +59,13 @@ CliResult RunCliIntoFullDevice(const std::vector<std::string>& args);
 // bind a user: as root it runs through setpriv without the capabilities
 // that pass over them.
 CliResult RunCliBoundByPermissions(const std::vector<std::string>& args);
+// POSIX: the same started by `prefix` (a program by its full path and its
+// arguments, which then starts nomvane-cli), with `environment` as RunCli
+// takes it.
+CliResult RunCliUnder(const std::vector<std::string>& prefix, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment);
+// The program's own path.
+const char* CliPath();
 #endif
 
 // An output's lines, without their line feeds.

@@ -170,3 +170,15 @@ CliResult RunCliBoundByPermissions(const std::vector<std::string>& args) {
   result.err = errText;
   return result;
 }
+
+CliResult RunCliUnder(const std::vector<std::string>& prefix, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, environment, err[0], err[1], errText, std::string(), prefix);
+  result.err = errText;
+  return result;
+}
+
+const char* CliPath() { return NOMVANE_CLI_PATH; }

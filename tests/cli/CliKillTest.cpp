@@ -1,0 +1,225 @@
+// nomvane-cli killed for real (SIGKILL) in the middle of a pass or a dry
+// run, then undone: the folder holds exactly the names and contents it held
+// before, and no probe file of the killed run is left. Two ways of choosing
+// the moment: every call that changes the disk, one run a call (strace ends
+// the process at the N-th call of that kind, for every N of a small pass;
+// no seam in the program), and random moments of longer passes.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "LinuxState.h"
+#include "TestDir.h"
+
+namespace {
+
+const char kStrace[] = "/usr/bin/strace";
+// The calls at which the disk can change, or a probe's file can come or go.
+const char kDiskCalls[] = "openat,linkat,unlink,renameat2,write,pwrite64,ftruncate,fallocate,fsync,close";
+
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot Take(const std::string& dir) {
+  Snapshot names;
+  for (const std::string& name : ListNames(dir)) names[name] = ReadWholeFile(dir + "/" + name);
+  return names;
+}
+
+std::string Describe(const Snapshot& snapshot) {
+  std::string text;
+  for (const auto& entry : snapshot) text += entry.first + "=" + entry.second + " ";
+  return text;
+}
+
+// One trial's world: the folder, and a history and probe place of its own.
+struct Trial {
+  TestDir root;
+  std::string folder = root / "folder";
+  std::string state = root / "state";
+  std::vector<std::string> env{"XDG_STATE_HOME=" + state};
+
+  explicit Trial(int files) {
+    MakeDirectory(folder);
+    MakeDirectory(state);
+    for (int i = 0; i < files; ++i) {
+      const std::string name = "f" + std::to_string(i) + "_IMG.txt";
+      MakeFile(folder + "/" + name, name);
+    }
+  }
+};
+
+struct Row {
+  const char* what;
+  std::vector<std::string> options;  // after DIR SEARCH REPLACEMENT
+};
+
+const Row kRows[] = {
+    {"pass", {"--all", "--quiet"}},
+    {"dry run", {"--all", "--quiet", "--dry-run"}},
+};
+
+// strace's summary: the calls of each kind the run made.
+std::map<std::string, int> CountCalls(const std::string& summary) {
+  std::map<std::string, int> calls;
+  std::istringstream in(summary);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.size() >= 5 && words.back() != "total" && words.back() != "syscall") {
+      calls[words.back()] = std::atoi(words[3].c_str());
+    }
+  }
+  return calls;
+}
+
+// The small pass: files to rename, one whose new name is taken (found by
+// the probe's lookup after the refused rename), and, where the flag can be
+// set, one that cannot be renamed although its new name is free: the probe
+// then creates and removes its file, and the pass ends with the file error.
+struct SmallPass : Trial {
+  std::unique_ptr<FileFlag> frozen;
+  SmallPass() : Trial(3) {
+    MakeFile(folder + "/f2_pic.txt", "taken");
+    MakeFile(folder + "/x_IMG.txt", "x_IMG.txt");
+    frozen = std::make_unique<FileFlag>(folder + "/x_IMG.txt", 'i');
+  }
+};
+
+TEST(CliKill, KilledAtEveryCallThatChangesTheDiskAndUndoneLeavesTheFolderAsItWas) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.what);
+    std::map<std::string, int> calls;
+    {
+      SmallPass counting;
+      const std::string summary = counting.root / "calls";
+      std::vector<std::string> args{counting.folder, "IMG", "pic"};
+      args.insert(args.end(), row.options.begin(), row.options.end());
+      const CliResult run =
+          RunCliUnder({kStrace, "-f", "-c", "-o", summary, "-e", std::string("trace=") + kDiskCalls}, args, counting.env);
+      ASSERT_TRUE(run.finished) << run.err;
+      calls = CountCalls(ReadWholeFile(summary));
+      ASSERT_GT(calls["renameat2"] + calls["linkat"], 0) << "the run made none of the calls it should";
+    }
+    for (const auto& call : calls) {
+      for (int n = 1; n <= call.second; ++n) {
+        SCOPED_TRACE(call.first + " #" + std::to_string(n));
+        SmallPass trial;
+        const Snapshot before = Take(trial.folder);
+        std::vector<std::string> args{trial.folder, "IMG", "pic"};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        const CliResult killed = RunCliUnder({kStrace, "-f", "-o", "/dev/null", "-e", "trace=" + call.first, "-e",
+                                              "inject=" + call.first + ":signal=SIGKILL:when=" + std::to_string(n)},
+                                             args, trial.env);
+        // Killed, or ended by itself where the N-th call came after the
+        // pass's end: either way the run is over.
+        (void)killed;
+        const CliResult undo = RunCli({"--undo", "--quiet", trial.folder}, trial.env);
+        ASSERT_TRUE(undo.finished) << undo.err;
+        const Snapshot after = Take(trial.folder);
+        EXPECT_EQ(before, after) << "before: " << Describe(before) << "\nafter:  " << Describe(after)
+                                 << "\nundo said: " << undo.err;
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// The process, started as a user starts it, and ended with SIGKILL after
+// `delay` (a random moment, not a wait for anything).
+void RunAndKill(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                std::chrono::microseconds delay) {
+  std::vector<std::string> argStrings{CliPath()};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // The run's own variables in place of the inherited ones of that name.
+  std::vector<std::string> envStrings(env);
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string inherited = *entry;
+    const std::string name = inherited.substr(0, inherited.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& own : env) replaced = replaced || own.compare(0, name.size(), name) == 0;
+    if (!replaced) envStrings.push_back(inherited);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(0, posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()));
+  posix_spawn_file_actions_destroy(&actions);
+  usleep(static_cast<useconds_t>(delay.count()));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+TEST(CliKill, KilledAtRandomMomentsAndUndoneLeavesTheFolderAsItWas) {
+  constexpr int kFiles = 1000;
+  constexpr int kTrials = 12;
+  std::mt19937 rng(20261218);
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.what);
+    // How long a run takes here before its pass begins (on an empty
+    // folder) and in all: the moments are drawn from the pass's part.
+    auto timed = [&](int files) {
+      Trial timing(files);
+      std::vector<std::string> args{timing.folder, "IMG", "pic"};
+      args.insert(args.end(), row.options.begin(), row.options.end());
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(RunCli(args, timing.env).finished);
+      return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    };
+    const std::chrono::microseconds begins = timed(0), whole = timed(kFiles);
+    std::uniform_int_distribution<long> moment(static_cast<long>(begins.count()),
+                                               std::max(static_cast<long>(begins.count()), static_cast<long>(whole.count())));
+    for (int i = 0; i < kTrials; ++i) {
+      const std::chrono::microseconds delay(moment(rng));
+      SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " µs of " + std::to_string(whole.count()));
+      Trial trial(kFiles);
+      // Every tenth file's new name is taken.
+      for (int f = 0; f < kFiles; f += 10) MakeFile(trial.folder + "/f" + std::to_string(f) + "_pic.txt", "taken");
+      const Snapshot before = Take(trial.folder);
+      std::vector<std::string> args{trial.folder, "IMG", "pic"};
+      args.insert(args.end(), row.options.begin(), row.options.end());
+      RunAndKill(args, trial.env, delay);
+      const CliResult undo = RunCli({"--undo", "--quiet", trial.folder}, trial.env);
+      ASSERT_TRUE(undo.finished) << undo.err;
+      const Snapshot after = Take(trial.folder);
+      EXPECT_EQ(before.size(), after.size());
+      if (before != after) {
+        Snapshot lost, came;
+        for (const auto& entry : before) {
+          if (after.count(entry.first) == 0 || after.at(entry.first) != entry.second) lost.insert(entry);
+        }
+        for (const auto& entry : after) {
+          if (before.count(entry.first) == 0 || before.at(entry.first) != entry.second) came.insert(entry);
+        }
+        ADD_FAILURE() << "lost: " << Describe(lost) << "\ncame: " << Describe(came) << "\nundo said: " << undo.err;
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
