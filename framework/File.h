@@ -34,10 +34,14 @@ class CVolumeScope {
   CVolumeScope& operator=(const CVolumeScope&) = delete;
 
   // What the innermost living scope remembers, for the platform's file
-  // code; null when none lives.
+  // code; null when none lives (and always on POSIX).
   static void* Innermost();
 
  private:
+  // The platform's store of what a scope remembers.
+  static void* NewCache();
+  static void DeleteCache(void* cache);
+
   void* m_cache = nullptr;
   CVolumeScope* m_outer = nullptr;
 };

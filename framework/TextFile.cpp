@@ -71,3 +71,21 @@ bool CTextFile::WriteLine(const char* text) {
   const bool written = std::fwrite(line.data(), 1, line.size(), m_stream) == line.size();
   return std::fflush(m_stream) == 0 && written;
 }
+
+namespace {
+
+CVolumeScope*& InnermostScope() {
+  static CVolumeScope* innermost = nullptr;
+  return innermost;
+}
+
+}  // namespace
+
+CVolumeScope::CVolumeScope() : m_cache(NewCache()), m_outer(InnermostScope()) { InnermostScope() = this; }
+
+CVolumeScope::~CVolumeScope() {
+  InnermostScope() = m_outer;
+  DeleteCache(m_cache);
+}
+
+void* CVolumeScope::Innermost() { return InnermostScope() ? InnermostScope()->m_cache : nullptr; }

@@ -350,6 +350,6 @@ bool CFile::IsSameFile(const char* a, const char* b) {
   return stat(a, &stA) == 0 && stat(b, &stB) == 0 && stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
 }
 
-CVolumeScope::CVolumeScope() = default;
-CVolumeScope::~CVolumeScope() = default;
-void* CVolumeScope::Innermost() { return nullptr; }
+// A state's device costs nothing extra here: nothing to remember.
+void* CVolumeScope::NewCache() { return nullptr; }
+void CVolumeScope::DeleteCache(void*) {}

@@ -265,27 +265,14 @@ namespace {
 
 using VolumeMap = std::unordered_map<std::string, uint64_t>;
 
-CVolumeScope*& InnermostScope() {
-  static CVolumeScope* innermost = nullptr;
-  return innermost;
-}
-
 // The folder part of a path as the file system takes it (letter case
 // aside), the key under which its files' volume is remembered.
 std::string FolderKey(const char* path) { return CFile::NameKey(std::string(path, LastPart(path)).c_str()); }
 
 }  // namespace
 
-// The scope's map lives behind a plain pointer so that File.h stays free
-// of the map's header.
-CVolumeScope::CVolumeScope() : m_cache(new VolumeMap), m_outer(InnermostScope()) { InnermostScope() = this; }
-
-CVolumeScope::~CVolumeScope() {
-  InnermostScope() = m_outer;
-  delete static_cast<VolumeMap*>(m_cache);
-}
-
-void* CVolumeScope::Innermost() { return InnermostScope() ? InnermostScope()->m_cache : nullptr; }
+void* CVolumeScope::NewCache() { return new VolumeMap; }
+void CVolumeScope::DeleteCache(void* cache) { delete static_cast<VolumeMap*>(cache); }
 
 bool KnownVolume(const char* path, uint64_t& volume) {
   auto* map = static_cast<VolumeMap*>(CVolumeScope::Innermost());

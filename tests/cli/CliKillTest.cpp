@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliRun.h"
@@ -147,6 +148,7 @@ void RunAndKill(const std::vector<std::string>& args, const std::vector<std::str
   std::vector<std::string> argStrings{CliPath()};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argStrings.size() + 1);
   for (std::string& arg : argStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
   // The run's own variables in place of the inherited ones of that name.
@@ -159,6 +161,7 @@ void RunAndKill(const std::vector<std::string>& args, const std::vector<std::str
     if (!replaced) envStrings.push_back(inherited);
   }
   std::vector<char*> envp;
+  envp.reserve(envStrings.size() + 1);
   for (std::string& entry : envStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -168,7 +171,7 @@ void RunAndKill(const std::vector<std::string>& args, const std::vector<std::str
   pid_t pid = -1;
   ASSERT_EQ(0, posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()));
   posix_spawn_file_actions_destroy(&actions);
-  usleep(static_cast<useconds_t>(delay.count()));
+  std::this_thread::sleep_for(delay);
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
