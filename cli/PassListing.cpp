@@ -54,6 +54,8 @@ void CPassListing::OnRenamed(const CString& oldPath, const CString& newPath) {
 }
 
 void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) {
+  // A rename that was tried and found its name taken is under way no more.
+  m_underWay = false;
   // The pass counts a name that no file can have as it counts a taken one;
   // the listing tells which, and why. A name with a wildcard is looked up
   // as a pattern, which may find another file: it is still the name that
