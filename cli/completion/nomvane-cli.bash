@@ -12,7 +12,7 @@ _nomvane_cli() {
         prev=${COMP_WORDS[COMP_CWORD - 1]}
     fi
 
-    local options="--first --all --remove -n --dry-run --name-encoding -q --quiet --json
+    local options="--first --all --remove -e --regex -i --ignore-case -n --dry-run --name-encoding -q --quiet --json
         -R --recursive --max-depth --include --exclude --hidden
         --undo --history -h --help -V --version --"
     local encodings="auto cp932 utf-8 bytes"
