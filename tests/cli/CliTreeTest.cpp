@@ -246,6 +246,31 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   EXPECT_TRUE(invariant.Holds(0, 0));
 }
 
+// The README's example: a photo tree's upper-case extensions made lower
+// case (on Windows a rename in letter case alone), one folder at a time.
+// With --json each file is named by its path inside DIR.
+TEST_F(CliTreeTest, ReadmeExampleLowersTheExtensionsOfATree) {
+  for (const char* folder : {"100CANON", "101CANON"}) MakeDirectory(dir / folder);
+  for (const char* file : {"100CANON/IMG_0001.JPG", "101CANON/IMG_0002.JPG", "101CANON/notes.TXT", "IMG_0003.jpg"}) {
+    MakeFile(dir / Native(file), file);
+  }
+  FolderInvariant invariant(dir.path(), {temp.path()}, {journal});
+  const CliResult json = Cli({"-R", "--include", "*.JPG", "--json", "--dry-run", dir.path(), ".JPG", ".jpg"});
+  EXPECT_EQ(0, json.status) << json.err;
+  const std::string separator = kWindows ? "\\\\" : "/";  // as JSON writes it
+  EXPECT_NE(std::string::npos, json.out.find("\"old\":\"101CANON" + separator + "IMG_0002.JPG\",\"new\":\"101CANON" +
+                                             separator + "IMG_0002.jpg\""))
+      << json.out;
+
+  const CliResult run = Cli({"-R", "--include", "*.JPG", dir.path(), ".JPG", ".jpg"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(Native("100CANON/IMG_0001.JPG -> 100CANON/IMG_0001.jpg\n101CANON/IMG_0002.JPG -> 101CANON/IMG_0002.jpg\n") +
+                ResultText(2, 0),
+            run.out);
+  EXPECT_EQ(std::vector<std::string>{"IMG_0001.jpg"}, ListNames(dir / "100CANON"));
+  EXPECT_TRUE(invariant.Holds(2, 0));
+}
+
 // --include, --exclude and --hidden choose among the files of each folder,
 // by name alone; without --recursive among the files of DIR.
 TEST_F(CliTreeTest, IncludeExcludeAndHiddenChooseTheFiles) {
