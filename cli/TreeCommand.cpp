@@ -38,6 +38,7 @@ const char* WhyUnreadable(WalkError error) {
     case WalkError::denied:
       return TrNoop("permission denied");
     case WalkError::gone:
+    case WalkError::link:
       return TrNoop("it is gone, or no folder any more");
     case WalkError::other:
       break;

@@ -47,9 +47,9 @@ class CTreeWalk {
       child.path = path + kPathSeparator + sub.name;
       CWalkFolder opened;
       if (!opened.OpenChild(folder, sub.name, child.identity, error)) {
-        // A folder replaced by a link or a file since the listing is no
-        // folder of the tree any more, as a link is none.
-        if (error == WalkError::gone) continue;
+        // A folder replaced by a link since the listing is no folder of
+        // the tree any more, as a link is none.
+        if (error == WalkError::link) continue;
         child.kind = CWalkItem::unreadable;
         child.error = error;
         m_items.push_back(std::move(child));

@@ -30,6 +30,7 @@ struct CFolderIdentity {
 enum class WalkError {
   denied,  // permission denied
   gone,    // it went (or became something else) while the walk was in it
+  link,    // it is a link now: no folder of the tree
   other,   // any other failure of the system
 };
 
@@ -83,8 +84,8 @@ class CWalkFolder {
   CWalkFolder& operator=(const CWalkFolder&) = delete;
 
   bool OpenRoot(const CString& path, CFolderIdentity& identity, WalkError& error);
-  // The subfolder `name` of `parent`; false with `error` gone when it is a
-  // link or no longer a folder.
+  // The subfolder `name` of `parent`; false with `error` link when it is a
+  // link now, gone when it is no folder any more.
   bool OpenChild(const CWalkFolder& parent, const CString& name, CFolderIdentity& identity, WalkError& error);
   // Every entry of the folder that is a folder itself (no link, no reparse
   // point, neither "." nor "..").

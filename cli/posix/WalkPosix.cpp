@@ -19,8 +19,9 @@ WalkError ErrorOf(int number) {
       return WalkError::denied;
     case ENOENT:
     case ENOTDIR:
-    case ELOOP:
       return WalkError::gone;
+    case ELOOP:  // O_NOFOLLOW met a link
+      return WalkError::link;
     default:
       return WalkError::other;
   }

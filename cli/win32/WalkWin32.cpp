@@ -40,8 +40,11 @@ bool IdentityOfFolder(const CString& path, DWORD flags, CFolderIdentity& identit
     error = ErrorOf(code);
     return false;
   }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    error = WalkError::link;
+    return false;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     error = WalkError::gone;
     return false;
   }
