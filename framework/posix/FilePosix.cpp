@@ -142,6 +142,22 @@ bool RecordDirectory(std::string& dir) {
   return true;
 }
 
+// The same place when it is there already, made by no one here: a run that
+// never probed (--help, --history) leaves the user's folders as they were.
+bool ExistingRecordDirectory(std::string& dir) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  if (state && *state == '/') {
+    dir = std::string(state) + "/nomvane";
+  } else if (home && *home) {
+    dir = std::string(home) + "/.local/state/nomvane";
+  } else {
+    return false;
+  }
+  struct stat st;
+  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+}
+
 void RemoveRecordedProbe(const std::string& record) {
   const size_t end = record.find('\n');
   if (end == std::string::npos || end < 2) return;
@@ -280,7 +296,7 @@ CFile::Probe CFile::ProbeNew(const char* path) {
 
 void CFile::RemoveLeftOverProbes() {
   std::string dir;
-  if (!RecordDirectory(dir)) return;
+  if (!ExistingRecordDirectory(dir)) return;
   DIR* listing = opendir(dir.c_str());
   if (!listing) return;
   while (struct dirent* entry = readdir(listing)) {
