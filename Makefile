@@ -24,6 +24,7 @@ native: bootstrap
 	cmake --build --preset native -j $(JOBS)
 
 windows-config: bootstrap
+	JOBS=$(JOBS) scripts/onig-mingw.sh
 	cmake --preset windows >/dev/null
 
 windows: windows-config

@@ -8,7 +8,9 @@
 #include "History.h"
 #include "Journal.h"
 #include "Messages.h"
+#include "Mbcs.h"
 #include "Platform.h"
+#include "PatternMatcher.h"
 #include "RenameJob.h"
 #include "TargetFile.h"
 #include "version.h"
@@ -123,7 +125,13 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     }
   }
   if (!ChooseFiles(options, status)) return status;
-  if (options.recursive) return RunTree(options, dir, search, replace);
+  // A pattern, or a search without regard to letter case, is compiled here:
+  // a fault in it or in the groups the replacement names refuses the pass
+  // before any file is looked at.
+  CPatternMatcher matcher;
+  const bool matching = options.regex || options.ignoreCase;
+  if (matching && !CompileMatcher(options, search, replace, matcher, status)) return status;
+  if (options.recursive) return RunTree(options, dir, search, replace, matching ? &matcher : nullptr);
   const int count = CountTargetFiles(dir, m_selection.get());
   if (count == 0) {
     return Refuse(TrNoop("the folder '{1}' holds no file to rename (hidden files and folders are left alone)"),
@@ -132,6 +140,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
 
   CRenameJob job;
   job.SetUp(dir, search, replace, options.remove ? 1 : 0, options.replaceAll ? 1 : 0);
+  if (matching) job.SetMatcher(&matcher);
   m_listing.Begin(dir, count, !options.quiet, !options.quiet && m_output.IsTerminal(OutStream::err),
                   m_terminal.TerminalColumns(OutStream::err));
   const PassOutcome outcome = RunPass(job, options.dryRun);
@@ -203,6 +212,53 @@ PassOutcome CCommand::RunPass(CRenameJob& job, bool dryRun) {
        {ArgumentOperand(journal.str())});
   m_listing.ShowBar();
   return outcome;
+}
+
+bool CCommand::CompileMatcher(const CommandOptions& options, const std::string& search, const std::string& replace,
+                              CPatternMatcher& matcher, int& status) {
+  CPatternMatcher::Settings settings;
+  settings.regex = options.regex;
+  settings.ignoreCase = options.ignoreCase;
+  settings.rule = ResolvedCharRule();
+  if (settings.rule == CharRule::system) {
+    status = Refuse(
+        TrNoop("--regex and --ignore-case take names in code page 932, UTF-8 or a single-byte code page only"), {},
+        false);
+    return false;
+  }
+  CMatcherRefusal refusal;
+  if (matcher.Compile(search, replace, settings, refusal)) return true;
+  using Fault = CMatcherRefusal::Fault;
+  const MessageOperand detail = {TextKind::names, refusal.detail, false};
+  const MessageOperand charset = ProgramOperand(m_terminal.NamesCharsetName());
+  switch (refusal.fault) {
+    case Fault::searchNotValid:
+      status = Refuse(TrNoop("the search text is not valid in {1}"), {charset}, false);
+      break;
+    case Fault::replacementNotValid:
+      status = Refuse(TrNoop("the replacement is not valid in {1}"), {charset}, false);
+      break;
+    case Fault::patternNotValid:
+      status = Refuse(TrNoop("the search pattern is not valid: {1}"), {detail}, false);
+      break;
+    case Fault::groupBeyond:
+      status = refusal.groups == 0
+                   ? Refuse(TrNoop("the replacement names group {1}, but the pattern has no groups"), {detail}, false)
+                   : Refuse(TrNoop("the replacement names group {1}, but the pattern has only {2}"),
+                            {detail, ProgramOperand(std::to_string(refusal.groups))}, false);
+      break;
+    case Fault::groupName:
+      status = Refuse(TrNoop("the replacement names the group '{1}', which the pattern does not have"), {detail},
+                      false);
+      break;
+    case Fault::unclosedBrace:
+      status = Refuse(TrNoop("'${' in the replacement has no closing '}'"), {}, false);
+      break;
+    case Fault::strayDollar:
+      status = Refuse(TrNoop("a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)"), {}, false);
+      break;
+  }
+  return false;
 }
 
 int CCommand::ReportFileError(const CFileException& error) {

@@ -16,6 +16,9 @@
 #include "RenameJob.h"
 #include "Terminal.h"
 
+class CNameMatcher;
+class CPatternMatcher;
+
 // The exit statuses.
 constexpr int kExitDone = 0;
 constexpr int kExitSomeFailed = 1;
@@ -46,6 +49,10 @@ class CCommand {
   // (`convert`); false after refusing it with `refusal` (the operand, the
   // names' character set).
   bool NameText(const CommandArgument& operand, const char* refusal, bool convert, std::string& text, int& status);
+  // The matcher of --regex and --ignore-case for the names' rule; false
+  // after refusing the pattern or the replacement.
+  bool CompileMatcher(const CommandOptions& options, const std::string& search, const std::string& replace,
+                      CPatternMatcher& matcher, int& status);
   void WriteVersion();
   // After a pass that matched no name: a hint at --name-encoding cp932 when
   // names in DIR would be code page 932.
@@ -63,8 +70,10 @@ class CCommand {
   // hear it. A refusal is told on standard error.
   PassOutcome RunPass(CRenameJob& job, bool dryRun);
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
-  // after the checks of Run.
-  int RunTree(const CommandOptions& options, const CString& dir, const CString& search, const CString& replace);
+  // after the checks of Run; `matcher` the one of --regex and
+  // --ignore-case, or none.
+  int RunTree(const CommandOptions& options, const CString& dir, const CString& search, const CString& replace,
+              const CNameMatcher* matcher);
   // A folder of the tree by its path inside DIR (DIR itself as given).
   MessageOperand FolderOperand(const CString& dir, const std::vector<CString>& parts) const;
   // A note on standard error in the user's language.

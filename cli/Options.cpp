@@ -181,6 +181,10 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       options.replaceAll = true;
     } else if (arg == "--remove") {
       options.remove = true;
+    } else if (arg == "--regex" || arg == "-e") {
+      options.regex = true;
+    } else if (arg == "--ignore-case" || arg == "-i") {
+      options.ignoreCase = true;
     } else if (arg == "--dry-run" || arg == "-n") {
       options.dryRun = true;
     } else if (arg == "--quiet" || arg == "-q") {
@@ -255,6 +259,10 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   }
   if (options.undo && options.operands.size() > 1) {
     error = {TrNoop("--undo takes DIR at most"), ""};
+    return false;
+  }
+  if ((options.undo || options.history) && (options.regex || options.ignoreCase)) {
+    error = {TrNoop("--regex and --ignore-case go with a pass, not with --undo or --history"), ""};
     return false;
   }
   if (options.undo || options.history) return true;

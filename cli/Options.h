@@ -17,6 +17,8 @@ struct CommandArgument {
 struct CommandOptions {
   bool replaceAll = false;  // --all; --first (the default) sets it back
   bool remove = false;
+  bool regex = false;       // --regex, -e: SEARCH is a pattern
+  bool ignoreCase = false;  // --ignore-case, -i
   bool dryRun = false;
   bool quiet = false;
   bool json = false;  // --json: the listing and the counts as JSON lines

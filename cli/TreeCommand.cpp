@@ -83,7 +83,7 @@ bool CCommand::ChooseFiles(const CommandOptions& options, int& status) {
 }
 
 int CCommand::RunTree(const CommandOptions& options, const CString& dir, const CString& search,
-                      const CString& replace) {
+                      const CString& replace, const CNameMatcher* matcher) {
   if (HoldsSeparator(replace)) {
     return Refuse(TrNoop("with --recursive the replacement cannot hold a path separator: the file would move into "
                          "another folder of the run"),
@@ -130,6 +130,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     }
     CRenameJob job;
     job.SetUp(item.path, search, replace, options.remove ? 1 : 0, options.replaceAll ? 1 : 0);
+    job.SetMatcher(matcher);
     m_listing.SetFolder(item.parts, item.path);
     const PassOutcome outcome = RunPass(job, options.dryRun);
     int32_t folderRenamed = 0, folderFailed = 0;

@@ -1,5 +1,7 @@
 #include "RenameJob.h"
 
+#include "Matcher.h"
+
 int CRenameJob::s_nLastPos = 0;
 
 void CRenameJob::SetUp(const CString& dir, const CString& search, const CString& replace, int bNoReplace,
@@ -38,6 +40,7 @@ CString CRenameJob::Substitute(CString name, int bContinue) {
 }
 
 bool CRenameJob::SubstituteName(const CString& name, CString& newName) {
+  if (m_pMatcher != nullptr) return SubstituteMatches(*m_pMatcher, name, m_bReplaceAll != 0, newName);
   newName = name;
   int bChanged = 0;
   for (;;) {

@@ -7,6 +7,8 @@
 #include "CString.h"
 #include "PassContract.h"
 
+class CNameMatcher;
+
 class CRenameJob {
  public:
   CRenameJob() = default;
@@ -35,6 +37,11 @@ class CRenameJob {
   // name changed; `newName` then holds it.
   bool SubstituteName(const CString& name, CString& newName);
 
+  // A matcher in place of the literal search (the command line's --regex
+  // and --ignore-case); it must outlive the pass. None by default: the
+  // window never sets one.
+  void SetMatcher(const CNameMatcher* matcher) { m_pMatcher = matcher; }
+
   // 0: the path is free (an empty file could be created there and is gone
   // again); -1: an entry exists under it; -2: no file can be created there.
   // The disk's own probe (ProbeOnDisk), in the job's small integers.
@@ -53,4 +60,5 @@ class CRenameJob {
   int32_t m_nFailed = 0;
   int m_bNoReplace = 0;
   int m_bReplaceAll = 0;
+  const CNameMatcher* m_pMatcher = nullptr;
 };

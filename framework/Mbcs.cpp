@@ -51,9 +51,11 @@ CharRule CharRuleOfCharset(const char* name) {
   return CharRule::bytes;
 }
 
-int MultiByteCharSizeAt(const char* text, int length, int pos) {
+int MultiByteCharSizeAt(const char* text, int length, int pos) { return CharSizeAtBy(g_rule, text, length, pos); }
+
+int CharSizeAtBy(CharRule rule, const char* text, int length, int pos) {
   const unsigned char byte = static_cast<unsigned char>(text[pos]);
-  switch (g_rule) {
+  switch (rule) {
     case CharRule::bytes:
       return 1;
     case CharRule::cp932:
@@ -65,6 +67,8 @@ int MultiByteCharSizeAt(const char* text, int length, int pos) {
   }
   return IsLeadByte(byte) ? 2 : 1;
 }
+
+CharRule ResolvedCharRule() { return g_rule == CharRule::system ? SystemCharRule() : g_rule; }
 
 int LastCharStart(const char* text, int length) {
   int last = -1;

@@ -32,6 +32,10 @@ CharRule CharRuleOfCharset(const char* name);
 // double-byte character.
 bool IsLeadByte(unsigned char byte);
 
+// The system rule as bytes, cp932 or utf8 where it is one of those;
+// `system` otherwise.
+CharRule SystemCharRule();
+
 // Size of a character that begins with a byte of 0x80 or above, by the
 // chosen rule.
 int MultiByteCharSizeAt(const char* text, int length, int pos);
@@ -44,6 +48,16 @@ inline int CharSizeAt(const char* text, int length, int pos) {
   if (static_cast<unsigned char>(text[pos]) < 0x80) return 1;
   return MultiByteCharSizeAt(text, length, pos);
 }
+
+// The same by a rule given here instead of the chosen one; `rule` is
+// bytes, cp932 or utf8.
+int CharSizeAtBy(CharRule rule, const char* text, int length, int pos);
+
+// The chosen rule as one of bytes, cp932 and utf8, the system's resolved
+// where it is one of those (Windows: the ANSI code page 932, 65001 or a
+// single-byte one); `system` where the system's is another double-byte
+// code page.
+CharRule ResolvedCharRule();
 
 // Position where the last character of `text` begins, or -1 when empty.
 int LastCharStart(const char* text, int length);

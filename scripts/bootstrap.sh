@@ -13,10 +13,15 @@ native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev
 # The command line's messages: msgfmt and xgettext (natively), python3 for
 # the Windows build's message table.
 native_pkgs="$native_pkgs gettext python3"
+# The pattern library (the command line's --regex and --ignore-case).
+onig_pkgs="libonig-dev"
 # Fuzzing: clang and its libFuzzer and sanitizer runtimes.
 fuzz_pkgs="clang libclang-rt-14-dev"
 # Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
 cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686"
+# apt-get source unpacks the pattern library's Debian source package with
+# dpkg-source (scripts/onig-mingw.sh builds it for the Windows build).
+onig_cross_pkgs="dpkg-dev"
 # The static checks of `make lint`.
 lint_pkgs="clang-tidy cppcheck python3"
 # Running and testing the Windows build: Wine (32-bit), a virtual display,
@@ -40,7 +45,7 @@ done
 ship_pkgs="zip man-db dpkg-dev lintian bash-completion zsh"
 
 missing=()
-for p in $native_pkgs $fuzz_pkgs $cross_pkgs $lint_pkgs $run_pkgs $ship_pkgs $bench_pkgs; do
+for p in $native_pkgs $onig_pkgs $fuzz_pkgs $cross_pkgs $onig_cross_pkgs $lint_pkgs $run_pkgs $ship_pkgs $bench_pkgs; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

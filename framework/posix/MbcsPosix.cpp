@@ -33,6 +33,8 @@ int g_codePage = -1;  // -1: not decided yet
 
 void OverrideCodePageForTests(unsigned codePage) { g_codePage = static_cast<int>(codePage); }
 
+CharRule SystemCharRule() { return IsLeadByte(0x81) ? CharRule::cp932 : CharRule::bytes; }
+
 bool IsLeadByte(unsigned char byte) {
   if (g_codePage < 0) g_codePage = static_cast<int>(CodePageFromLocale());
   if (g_codePage != 932) return false;

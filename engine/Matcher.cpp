@@ -1,0 +1,25 @@
+#include "Matcher.h"
+
+bool SubstituteMatches(const CNameMatcher& matcher, const CString& name, bool all, CString& newName) {
+  const std::string& text = name.str();
+  std::string result;
+  int copied = 0;  // the name's bytes before this are in `result`
+  int from = 0;
+  CNameMatch match;
+  while (from <= name.GetLength() && matcher.FindFrom(name, from, match)) {
+    result.append(text, static_cast<size_t>(copied), static_cast<size_t>(match.start - copied));
+    result += matcher.Replacement(name, match).str();
+    copied = match.end;
+    if (!all) break;
+    if (match.end > match.start) {
+      from = match.end;
+    } else if (match.end < name.GetLength()) {
+      from = match.end + matcher.CharSizeAt(name, match.end);
+    } else {
+      break;
+    }
+  }
+  result.append(text, static_cast<size_t>(copied), std::string::npos);
+  newName = CString(std::move(result));
+  return newName != name;
+}

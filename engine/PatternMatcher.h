@@ -1,0 +1,71 @@
+// The command line's matcher, on Oniguruma: a regular expression, or the
+// literal search text without regard to letter case, in the names' own
+// character set (code page 932, UTF-8, or bytes), so that a match never
+// begins or ends inside a character.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Matcher.h"
+#include "Mbcs.h"
+
+// Why a search text or a replacement was refused, and the part of it
+// that the front end's message names.
+struct CMatcherRefusal {
+  enum class Fault {
+    searchNotValid,       // not valid in the names' character set
+    replacementNotValid,  // the same
+    patternNotValid,      // does not compile: `detail` is the library's reason
+    groupBeyond,          // `detail` is the group's number; `groups` the pattern's
+    groupName,            // `detail` is the name
+    unclosedBrace,        // a "${" with no "}"
+    strayDollar,          // a '$' before none of $0-$9, ${...}, $$
+  };
+  Fault fault = Fault::patternNotValid;
+  std::string detail;  // in the names' bytes
+  int groups = 0;
+};
+
+class CPatternMatcher : public CNameMatcher {
+ public:
+  struct Settings {
+    bool regex = false;       // SEARCH is a pattern, REPLACEMENT may name its groups
+    bool ignoreCase = false;  // letters match in either case
+    // The names' rule: bytes, cp932 or utf8.
+    CharRule rule = CharRule::bytes;
+  };
+
+  CPatternMatcher();
+  ~CPatternMatcher() override;
+  CPatternMatcher(const CPatternMatcher&) = delete;
+  CPatternMatcher& operator=(const CPatternMatcher&) = delete;
+
+  // Compiles `search` and reads `replacement` (both in the names' bytes).
+  // False, saying why, for a pattern that does not compile, a text that is
+  // not valid in the names' character set, or a replacement that names a
+  // group the pattern does not have or holds a '$' that begins nothing. A
+  // pattern's replacement names groups as $0 to $9 (one digit), ${N} or
+  // ${name}; $$ is a dollar. A literal one is taken as it is.
+  bool Compile(const CString& search, const CString& replacement, const Settings& settings,
+               CMatcherRefusal& refusal);
+
+  bool FindFrom(const CString& name, int from, CNameMatch& match) const override;
+  CString Replacement(const CString& name, const CNameMatch& match) const override;
+  int CharSizeAt(const CString& name, int pos) const override;
+
+ private:
+  // A replacement's piece: text as it is, or a group's text (group >= 0).
+  struct Piece {
+    std::string text;
+    int group = -1;
+  };
+  bool ReadReplacement(const CString& replacement, CMatcherRefusal& refusal);
+  int GroupByName(const std::string& name) const;
+
+  struct Regex;
+  std::unique_ptr<Regex> m_regex;
+  CharRule m_rule = CharRule::bytes;
+  std::vector<Piece> m_pieces;
+};
