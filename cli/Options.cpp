@@ -8,7 +8,7 @@
 namespace {
 
 const char kSynopsis[] =
-    "Usage: nomvane-cli [--first | --all] [--remove] [-n | --dry-run]\n"
+    "Usage: nomvane-cli [--first | --all] [--remove] [-e] [-i] [-n | --dry-run]\n"
     "                   [-R [--max-depth N]] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
     "                   DIR SEARCH [REPLACEMENT]\n"
@@ -28,6 +28,13 @@ const char* const kHelpParts[] = {
     TrNoop("  --first            replace only the first occurrence in each name (default)\n"),
     TrNoop("  --all              replace every occurrence, left to right\n"),
     TrNoop("  --remove           remove SEARCH from the names; takes no REPLACEMENT\n"),
+    TrNoop("  -e, --regex        SEARCH is a regular expression (Perl's syntax, by\n"
+           "                     Oniguruma) matched in the names' character set;\n"
+           "                     REPLACEMENT may name its groups: $1 to $9, ${N},\n"
+           "                     ${name}, $0 (the whole match); $$ is a dollar sign\n"),
+    TrNoop("  -i, --ignore-case  letters match in either case, in SEARCH as text or\n"
+           "                     as a pattern: ASCII letters, and with UTF-8 names\n"
+           "                     every letter by Unicode's simple case folding\n"),
     TrNoop("  -n, --dry-run      list what the pass would do, one 'old -> new' a line,\n"
            "                     and rename nothing\n"),
     TrNoop("  --name-encoding E  the character set of the names in DIR:\n"
@@ -91,6 +98,8 @@ const char* const kHelpParts[] = {
     "  nomvane-cli --dry-run ~/photos IMG_ photo_\n"
     "  nomvane-cli --all ~/photos IMG_ photo_\n"
     "  nomvane-cli --remove ~/music ' (copy)'\n"
+    "  nomvane-cli -n --regex ~/photos '^IMG_(\\d+)' 'trip_$1'\n"
+    "  nomvane-cli --all -i ~/photos .jpg .jpg\n"
     "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n"
     "  nomvane-cli --undo ~/photos\n"
     "  nomvane-cli -R --include '*.JPG' ~/DCIM .JPG .jpg\n",

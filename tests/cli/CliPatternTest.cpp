@@ -1,0 +1,207 @@
+// nomvane-cli --regex and --ignore-case as a user meets them: the program
+// run as its own process on real folders, natively and under Wine; each
+// pass's dry run first, which must list exactly what the pass then does,
+// and the folder checked afterwards.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "FolderInvariant.h"
+#include "Journal.h"
+#include "System.h"
+#include "TestDir.h"
+
+namespace {
+
+constexpr bool kWindows = kPathSeparator == '\\';
+
+std::string ResultText(unsigned renamed, unsigned failed) {
+  char text[160];
+  std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
+                failed);
+  return text;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The listing lines of an output (all but the result text's two), sorted:
+// a Linux listing comes in no fixed order.
+std::vector<std::string> SortedListing(const std::string& out) {
+  std::vector<std::string> lines = Lines(out);
+  lines.resize(lines.size() >= 2 ? lines.size() - 2 : 0);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class CliPatternTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetStateDirectory(state.path());
+    char buffer[kSystemPathBuffer];
+    const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
+    originalTemp.assign(buffer, length < kSystemPathBuffer ? length : 0);
+    SetTempDirectory(temp.path());
+    CString path;
+    ASSERT_TRUE(JournalPath(path));
+    journal = path.str();
+  }
+  void TearDown() override {
+    SetEnvironment("NOMVANE_TEST_KILL", "");
+    SetTempDirectory(originalTemp);
+  }
+
+  // Each file holds its own name, so that the check can follow it.
+  static void MakeFiles(const TestDir& in, const std::vector<std::string>& names) {
+    for (const std::string& name : names) MakeFile(in / name, name);
+  }
+
+  TestDir state;
+  TestDir temp;
+  std::string journal;
+  std::string originalTemp;
+};
+
+TEST_F(CliPatternTest, PassesWithPatternsAndWithoutLetterCase) {
+  // ア is 83 41 in code page 932.
+  const std::string a = "\x83\x41";
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> texts;
+    std::vector<std::string> files;
+    std::vector<std::string> after;
+    std::vector<std::string> listing;  // sorted
+    unsigned renamed, failed;
+  };
+  const Row rows[] = {
+      {"the README's pattern with a group", {"--regex"}, {"^IMG_(\\d+)", "trip_$1"},
+       {"IMG_0001.JPG", "IMG_0002.JPG", "old_IMG_3.JPG", "IMG_x.JPG"},
+       {"IMG_x.JPG", "old_IMG_3.JPG", "trip_0001.JPG", "trip_0002.JPG"},
+       {"IMG_0001.JPG -> trip_0001.JPG", "IMG_0002.JPG -> trip_0002.JPG"}, 2, 0},
+      {"named groups swapped", {"-e"}, {"(?<y>\\d{4})-(?<m>\\d\\d)", "${m}-${y}"}, {"2024-05 notes.txt"},
+       {"05-2024 notes.txt"}, {"2024-05 notes.txt -> 05-2024 notes.txt"}, 1, 0},
+      {"--all: every match, replaced text not searched again", {"-e", "--all"}, {"o", "oo"}, {"foo.txt"},
+       {"foooo.txt"}, {"foo.txt -> foooo.txt"}, 1, 0},
+      {"--first: the leftmost match", {"-e"}, {"\\d", "#"}, {"a1b2.txt"}, {"a#b2.txt"}, {"a1b2.txt -> a#b2.txt"}, 1, 0},
+      {"--remove with a pattern", {"--remove", "--regex"}, {"\\s*\\(copy\\)"}, {"song (copy).mp3", "song.ogg"},
+       {"song.mp3", "song.ogg"}, {"song (copy).mp3 -> song.mp3"}, 1, 0},
+      {"a pattern without letter case", {"-e", "-i"}, {"^img_", "p_"}, {"IMG_1.jpg", "img_2.jpg", "Img3.jpg"},
+       {"Img3.jpg", "p_1.jpg", "p_2.jpg"}, {"IMG_1.jpg -> p_1.jpg", "img_2.jpg -> p_2.jpg"}, 2, 0},
+      {"a text without letter case: its dots are dots", {"-i"}, {"A.B", "c"}, {"a.b.txt", "axb.txt"},
+       {"axb.txt", "c.txt"}, {"a.b.txt -> c.txt"}, 1, 0},
+      {"a taken name still fails", {"-e"}, {"^b", "a"}, {"a1.txt", "b1.txt"}, {"a1.txt", "b1.txt"},
+       {"b1.txt -> a1.txt: failed: the new name is taken"}, 0, 1},
+      {"code page 932: never the second byte", {"--name-encoding", "cp932", "-e", "--all"}, {"A", "B"},
+       {a + "A.txt", a + ".txt"}, {a + ".txt", a + "B.txt"}, {u8"アA.txt -> アB.txt"}, 1, 0},
+      {"code page 932: . is a whole character", {"--name-encoding", "cp932", "-e"}, {"^.", "_"}, {a + "A.txt"},
+       {"_A.txt"}, {u8"アA.txt -> _A.txt"}, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestDir each;
+    MakeFiles(each, row.files);
+    FolderInvariant check(each.path(), {temp.path()}, {journal});
+    std::vector<std::string> args = row.options;
+    args.push_back(each.path());
+    args.insert(args.end(), row.texts.begin(), row.texts.end());
+    std::vector<std::string> dryArgs = args;
+    dryArgs.insert(dryArgs.begin(), "--dry-run");
+
+    const CliResult dry = RunCli(dryArgs);
+    ASSERT_TRUE(dry.finished);
+    EXPECT_EQ(Sorted(row.files), ListNames(each.path())) << "a dry run renames nothing";
+    const CliResult pass = RunCli(args);
+    ASSERT_TRUE(pass.finished);
+    EXPECT_EQ(row.failed ? 1 : 0, pass.status);
+    EXPECT_EQ("", pass.err);
+    EXPECT_EQ(row.listing, SortedListing(pass.out));
+    EXPECT_NE(std::string::npos, pass.out.find(ResultText(row.renamed, row.failed))) << pass.out;
+    EXPECT_EQ(pass.out, dry.out) << "the dry run lists what the pass does";
+    EXPECT_EQ(pass.status, dry.status);
+    EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
+    EXPECT_TRUE(check.Holds(static_cast<int32_t>(row.renamed), static_cast<int32_t>(row.failed)));
+  }
+}
+
+TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
+  TestDir dir;
+  MakeFiles(dir, {"IMG_1.jpg"});
+  const std::string d = dir.path();
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;  // on standard error after "nomvane-cli: "
+    bool usage;
+  };
+  const Row rows[] = {
+      {"a pattern that does not compile", {"-e", d, "IMG_(", "x"},
+       "the search pattern is not valid: end pattern with unmatched parenthesis", false},
+      {"a group the pattern has not", {"--regex", d, "IMG_(\\d)", "$2"},
+       "the replacement names group 2, but the pattern has only 1", false},
+      {"a name the pattern has not", {"--regex", d, "(?<n>\\d)", "${m}"},
+       "the replacement names the group 'm', which the pattern does not have", false},
+      {"a '$' that begins nothing", {"--regex", d, "IMG", "$x"},
+       "a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)", false},
+      {"the same in a dry run", {"--dry-run", "-e", "-i", d, "(", "x"},
+       "the search pattern is not valid: end pattern with unmatched parenthesis", false},
+      {"a removal's pattern", {"--remove", "-e", d, "[a"}, "the search pattern is not valid: premature end of char-class",
+       false},
+      {"with --undo", {"--undo", "-e", d}, "--regex and --ignore-case go with a pass, not with --undo or --history",
+       true},
+      {"the window's checks come first", {"-e", d}, u8"入力エラー: 置換対象文字列が入力されていません。", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliResult result = RunCli(row.args);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ("", result.out);
+    const std::vector<std::string> err = Lines(result.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ("nomvane-cli: " + row.text, err[0]);
+    EXPECT_EQ(row.usage, err.size() > 1) << result.err;
+    EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(d));
+    EXPECT_FALSE(Exists(journal));
+  }
+}
+
+// A new name that differs from the old one only in letter case renames the
+// file on both systems; on Windows, where the file system takes both for
+// one name, only when the entry under it is the very file renamed.
+TEST_F(CliPatternTest, CaseOnlyRenames) {
+  TestDir dir;
+  MakeFiles(dir, {"a.JPG", "b.Jpg", "c.jpg", "d.txt"});
+  FolderInvariant check(dir.path(), {temp.path()}, {journal});
+  const CliResult dry = RunCli({"--dry-run", "--all", "-i", dir.path(), ".jpg", ".jpg"});
+  const CliResult pass = RunCli({"--all", "-i", dir.path(), ".jpg", ".jpg"});
+  ASSERT_TRUE(pass.finished);
+  EXPECT_EQ(0, pass.status) << pass.err;
+  EXPECT_EQ((std::vector<std::string>{"a.JPG -> a.jpg", "b.Jpg -> b.jpg"}), SortedListing(pass.out));
+  EXPECT_EQ(dry.out, pass.out);
+  EXPECT_EQ(Sorted({"a.jpg", "b.jpg", "c.jpg", "d.txt"}), ListNames(dir.path()));
+  EXPECT_TRUE(check.Holds(2, 0));
+
+  const CliResult undo = RunCli({"--undo", dir.path()});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  EXPECT_EQ(Sorted({"a.JPG", "b.Jpg", "c.jpg", "d.txt"}), ListNames(dir.path()));
+
+  // n.txt -> M.txt: on Windows that name is m.txt's, another file's.
+  TestDir two;
+  MakeFiles(two, {"m.txt", "n.txt"});
+  FolderInvariant checkTwo(two.path(), {temp.path()}, {journal});
+  const CliResult other = RunCli({"-e", two.path(), "^n", "M"});
+  EXPECT_EQ(kWindows ? "n.txt -> M.txt: failed: the new name is taken\n" + ResultText(0, 1)
+                     : "n.txt -> M.txt\n" + ResultText(1, 0),
+            other.out);
+  EXPECT_TRUE(checkTwo.Holds(kWindows ? 0 : 1, kWindows ? 1 : 0));
+}
+
+}  // namespace
