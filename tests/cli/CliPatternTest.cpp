@@ -20,10 +20,15 @@ namespace {
 
 constexpr bool kWindows = kPathSeparator == '\\';
 
+// The counts, in the language the program speaks to these tests.
 std::string ResultText(unsigned renamed, unsigned failed) {
   char text[160];
-  std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
-                failed);
+  if (RunLanguage() == Language::english) {
+    std::snprintf(text, sizeof text, "renamed:     %5u\nnot renamed: %5u\n", renamed, failed);
+  } else {
+    std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
+                  failed);
+  }
   return text;
 }
 
@@ -113,7 +118,7 @@ TEST_F(CliPatternTest, PassesWithPatternsAndWithoutLetterCase) {
     args.push_back(each.path());
     args.insert(args.end(), row.texts.begin(), row.texts.end());
     std::vector<std::string> dryArgs = args;
-    dryArgs.insert(dryArgs.begin(), "--dry-run");
+    dryArgs.insert(dryArgs.begin(), "-n");  // as the README writes it
 
     const CliResult dry = RunCli(dryArgs);
     ASSERT_TRUE(dry.finished);
@@ -138,25 +143,37 @@ TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
   struct Row {
     const char* name;
     std::vector<std::string> args;
-    std::string text;  // on standard error after "nomvane-cli: "
+    Said text;  // on standard error after "nomvane-cli: "
     bool usage;
   };
+  const Said notCompiled = {"the search pattern is not valid: end pattern with unmatched parenthesis",
+                            u8"置換対象のパターンが正しくありません: end pattern with unmatched parenthesis"};
   const Row rows[] = {
-      {"a pattern that does not compile", {"-e", d, "IMG_(", "x"},
-       "the search pattern is not valid: end pattern with unmatched parenthesis", false},
+      {"a pattern that does not compile", {"-e", d, "IMG_(", "x"}, notCompiled, false},
       {"a group the pattern has not", {"--regex", d, "IMG_(\\d)", "$2"},
-       "the replacement names group 2, but the pattern has only 1", false},
-      {"a name the pattern has not", {"--regex", d, "(?<n>\\d)", "${m}"},
-       "the replacement names the group 'm', which the pattern does not have", false},
-      {"a '$' that begins nothing", {"--regex", d, "IMG", "$x"},
-       "a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)", false},
-      {"the same in a dry run", {"--dry-run", "-e", "-i", d, "(", "x"},
-       "the search pattern is not valid: end pattern with unmatched parenthesis", false},
-      {"a removal's pattern", {"--remove", "-e", d, "[a"}, "the search pattern is not valid: premature end of char-class",
+       {"the replacement names group 2, but the pattern has only 1",
+        u8"置換文字列がグループ 2 を使っていますが、パターンのグループは 1 個だけです"},
        false},
-      {"with --undo", {"--undo", "-e", d}, "--regex and --ignore-case go with a pass, not with --undo or --history",
+      {"a name the pattern has not", {"--regex", d, "(?<n>\\d)", "${m}"},
+       {"the replacement names the group 'm', which the pattern does not have",
+        u8"置換文字列が使っているグループ 'm' はパターンにありません"},
+       false},
+      {"a '$' that begins nothing", {"--regex", d, "IMG", "$x"},
+       {"a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)",
+        u8"置換文字列の '$' は $1〜$9、${name}、$$ (ドル記号そのもの) のどれかとして書きます"},
+       false},
+      {"the same in a dry run", {"-n", "-e", "-i", d, "(", "x"}, notCompiled, false},
+      {"a removal's pattern", {"--remove", "-e", d, "[a"},
+       {"the search pattern is not valid: premature end of char-class",
+        u8"置換対象のパターンが正しくありません: premature end of char-class"},
+       false},
+      {"with --undo", {"--undo", "-e", d},
+       {"--regex and --ignore-case go with a pass, not with --undo or --history",
+        u8"--regex と --ignore-case は置換にだけ付けられます (--undo、--history には付けられません)"},
        true},
-      {"the window's checks come first", {"-e", d}, u8"入力エラー: 置換対象文字列が入力されていません。", true},
+      {"the window's checks come first", {"-e", d},
+       {"no search text given: SEARCH is the text that each name loses", u8"入力エラー: 置換対象文字列が入力されていません。"},
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -166,7 +183,7 @@ TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
     EXPECT_EQ("", result.out);
     const std::vector<std::string> err = Lines(result.err);
     ASSERT_FALSE(err.empty());
-    EXPECT_EQ("nomvane-cli: " + row.text, err[0]);
+    EXPECT_EQ("nomvane-cli: " + row.text(), err[0]);
     EXPECT_EQ(row.usage, err.size() > 1) << result.err;
     EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(d));
     EXPECT_FALSE(Exists(journal));

@@ -49,8 +49,8 @@ CPatternMatcher::Settings SettingsOf(const Mode& mode) {
 std::string Substituted(const Mode& mode, const std::string& search, const std::string& replace, bool all,
                         const std::string& name) {
   CPatternMatcher matcher;
-  std::string error;
-  if (!matcher.Compile(search, replace, SettingsOf(mode), error)) return "refused: " + error;
+  CMatcherRefusal refusal;
+  if (!matcher.Compile(search, replace, SettingsOf(mode), refusal)) return "refused: " + refusal.detail;
   CString newName;
   const bool changed = SubstituteMatches(matcher, name, all, newName);
   EXPECT_EQ(newName != CString(name), changed);
@@ -114,32 +114,43 @@ TEST(MatcherTest, SubstitutionTable) {
 }
 
 TEST(MatcherTest, RefusalTable) {
+  using Fault = CMatcherRefusal::Fault;
   struct Row {
     const char* what;
     Mode mode;
     const char* search;
     const char* replace;
-    const char* expected;
+    Fault fault;
+    const char* detail;
+    int groups;
   } rows[] = {
-      {"a pattern that does not compile", kRegex, "IMG_(", "x",
-       "the search pattern is not valid: end pattern with unmatched parenthesis"},
-      {"a group beyond the pattern's", kRegex, "(a)(b)", "$3",
-       "the replacement names group 3, but the pattern has only 2"},
-      {"a group of a pattern without groups", kRegex, "ab", "$1",
-       "the replacement names group 1, but the pattern has no groups"},
-      {"a number in braces", kRegex, "(a)", "${12}", "the replacement names group 12, but the pattern has only 1"},
-      {"a missing name", kRegex, "(?<a>x)", "${b}", "the replacement names the group 'b', which the pattern does not have"},
-      {"an empty name", kRegex, "(?<a>x)", "${}", "the replacement names the group '', which the pattern does not have"},
-      {"an unclosed brace", kRegex, "(a)", "${1", "'${' in the replacement has no closing '}'"},
-      {"a dollar before nothing", kRegex, "a", "cost$", "a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)"},
-      {"a dollar before a letter", kRegex, "a", "$x", "a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)"},
-      {"a search text that is no UTF-8", {true, false, kUtf8}, "a\xE3", "x", "the search text is not valid UTF-8"},
-      {"a replacement that is no UTF-8", {false, true, kUtf8}, "a", "\xFF", "the replacement is not valid UTF-8"},
-      {"a cut code page 932 text", {false, true, kCp932}, "a\x83", "x", "the search text is not valid code page 932"},
+      {"a pattern that does not compile", kRegex, "IMG_(", "x", Fault::patternNotValid,
+       "end pattern with unmatched parenthesis", 0},
+      {"a group beyond the pattern's", kRegex, "(a)(b)", "$3", Fault::groupBeyond, "3", 2},
+      {"a group of a pattern without groups", kRegex, "ab", "x$1", Fault::groupBeyond, "1", 0},
+      {"a number in braces", kRegex, "(a)", "${12}", Fault::groupBeyond, "12", 1},
+      {"a missing name", kRegex, "(?<a>x)", "${b}", Fault::groupName, "b", 1},
+      {"an empty name", kRegex, "(?<a>x)", "${}", Fault::groupName, "", 1},
+      {"a name across a second byte 0x7D", {true, false, kCp932}, "(?<a>x)", "${\x83\x7D}", Fault::groupName,
+       "\x83\x7D", 1},
+      {"an unclosed brace", kRegex, "(a)", "${1", Fault::unclosedBrace, "", 1},
+      {"a brace closed only by a second byte", {true, false, kCp932}, "(a)", "${\x83}", Fault::unclosedBrace, "", 1},
+      {"a dollar before nothing", kRegex, "a", "cost$", Fault::strayDollar, "", 0},
+      {"a dollar before a letter", kRegex, "a", "$x", Fault::strayDollar, "", 0},
+      {"a search text that is no UTF-8", {true, false, kUtf8}, "a\xE3", "x", Fault::searchNotValid, "", 0},
+      {"a replacement that is no UTF-8", {false, true, kUtf8}, "a", "\xFF", Fault::replacementNotValid, "", 0},
+      {"a cut code page 932 text", {false, true, kCp932}, "a\x83", "x", Fault::searchNotValid, "", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(std::string("refused: ") + row.expected, Substituted(row.mode, row.search, row.replace, true, "ab"));
+    CPatternMatcher matcher;
+    CMatcherRefusal refusal;
+    ASSERT_FALSE(matcher.Compile(row.search, row.replace, SettingsOf(row.mode), refusal));
+    EXPECT_EQ(static_cast<int>(row.fault), static_cast<int>(refusal.fault));
+    EXPECT_EQ(std::string(row.detail), refusal.detail);
+    if (row.fault == Fault::groupBeyond) {
+      EXPECT_EQ(row.groups, refusal.groups);
+    }
   }
 }
 
@@ -182,9 +193,9 @@ TEST(MatcherTest, Cp932SecondBytesAreNeverMatched) {
     };
     for (const auto& pattern : patterns) {
       CPatternMatcher matcher;
-      std::string error;
-      ASSERT_TRUE(matcher.Compile(pattern.pattern, "#", SettingsOf(pattern.mode), error)) << pattern.pattern << ": "
-                                                                                           << error;
+      CMatcherRefusal refusal;
+      ASSERT_TRUE(matcher.Compile(pattern.pattern, "#", SettingsOf(pattern.mode), refusal))
+          << pattern.pattern << ": " << refusal.detail;
       for (const std::string& character : DoubleByteCharacters(c)) {
         const struct {
           std::string name;
@@ -214,10 +225,10 @@ TEST(MatcherTest, Cp932SecondBytesAreNeverMatched) {
 // and beyond it every 61st, so that every lead and second byte comes.
 TEST(MatcherTest, Utf8CharactersAreNeverSplit) {
   CPatternMatcher dot, empty;
-  std::string error;
+  CMatcherRefusal refusal;
   const CPatternMatcher::Settings utf8 = SettingsOf({true, false, kUtf8});
-  ASSERT_TRUE(dot.Compile(".", "#", utf8, error)) << error;
-  ASSERT_TRUE(empty.Compile("x*", "#", utf8, error)) << error;
+  ASSERT_TRUE(dot.Compile(".", "#", utf8, refusal)) << refusal.detail;
+  ASSERT_TRUE(empty.Compile("x*", "#", utf8, refusal)) << refusal.detail;
   for (unsigned code = 0x80; code <= 0x10FFFF; code += code < 0x10000 ? 1 : 61) {
     if (code >= 0xD800 && code <= 0xDFFF) continue;
     std::string character;
