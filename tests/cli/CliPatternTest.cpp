@@ -32,6 +32,8 @@ std::string ResultText(unsigned renamed, unsigned failed) {
   return text;
 }
 
+const Said kTaken = {"failed: the new name is taken", u8"失敗: 新しい名前はすでに使われています"};
+
 std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
@@ -103,7 +105,7 @@ TEST_F(CliPatternTest, PassesWithPatternsAndWithoutLetterCase) {
       {"a text without letter case: its dots are dots", {"-i"}, {"A.B", "c"}, {"a.b.txt", "axb.txt"},
        {"axb.txt", "c.txt"}, {"a.b.txt -> c.txt"}, 1, 0},
       {"a taken name still fails", {"-e"}, {"^b", "a"}, {"a1.txt", "b1.txt"}, {"a1.txt", "b1.txt"},
-       {"b1.txt -> a1.txt: failed: the new name is taken"}, 0, 1},
+       {"b1.txt -> a1.txt: " + kTaken()}, 0, 1},
       {"code page 932: never the second byte", {"--name-encoding", "cp932", "-e", "--all"}, {"A", "B"},
        {a + "A.txt", a + ".txt"}, {a + ".txt", a + "B.txt"}, {u8"アA.txt -> アB.txt"}, 1, 0},
       {"code page 932: . is a whole character", {"--name-encoding", "cp932", "-e"}, {"^.", "_"}, {a + "A.txt"},
@@ -160,7 +162,7 @@ TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
        false},
       {"a '$' that begins nothing", {"--regex", d, "IMG", "$x"},
        {"a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)",
-        u8"置換文字列の '$' は $1〜$9、${name}、$$ (ドル記号そのもの) のどれかとして書きます"},
+        u8"置換文字列の '$' は $1 から $9、${name}、$$ (ドル記号そのもの) のどれかとして書きます"},
        false},
       {"the same in a dry run", {"-n", "-e", "-i", d, "(", "x"}, notCompiled, false},
       {"a removal's pattern", {"--remove", "-e", d, "[a"},
@@ -215,7 +217,7 @@ TEST_F(CliPatternTest, CaseOnlyRenames) {
   MakeFiles(two, {"m.txt", "n.txt"});
   FolderInvariant checkTwo(two.path(), {temp.path()}, {journal});
   const CliResult other = RunCli({"-e", two.path(), "^n", "M"});
-  EXPECT_EQ(kWindows ? "n.txt -> M.txt: failed: the new name is taken\n" + ResultText(0, 1)
+  EXPECT_EQ(kWindows ? "n.txt -> M.txt: " + kTaken() + "\n" + ResultText(0, 1)
                      : "n.txt -> M.txt\n" + ResultText(1, 0),
             other.out);
   EXPECT_TRUE(checkTwo.Holds(kWindows ? 0 : 1, kWindows ? 1 : 0));
