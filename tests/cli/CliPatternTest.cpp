@@ -141,7 +141,7 @@ TEST_F(CliPatternTest, PassesWithPatternsAndWithoutLetterCase) {
 TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
   TestDir dir;
   MakeFiles(dir, {"IMG_1.jpg"});
-  const std::string d = dir.path();
+  const std::string& d = dir.path();
   struct Row {
     const char* name;
     std::vector<std::string> args;
