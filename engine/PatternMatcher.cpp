@@ -29,9 +29,11 @@ void InitializeOnce() {
 }
 
 // The name as Oniguruma may read it. Oniguruma takes a text to be valid in
-// its encoding; a name need not be: a byte that begins no UTF-8 sequence, or
-// a code page 932 lead byte at the very end, is a character of its own by
-// the names' rule. Each such one stands in the searched text as one
+// its encoding; a name need not be: a byte that begins no UTF-8 sequence is
+// a character of its own by the names' rule, and so is a code page 932 lead
+// byte at the very end, or one with a byte after it that can be no second
+// byte (below 0x40, 0x7F, above 0xFC), which Oniguruma would take for a
+// character of its own. Each such one stands in the searched text as one
 // placeholder character that no name typed in that character set holds (a
 // Unicode noncharacter; a code page 932 code that is not assigned), so that
 // it is matched as one character, as `.` or a negated class would, and
@@ -68,8 +70,10 @@ class CSearchText {
     if (byte < 0x80) return false;
     const int size = CharSizeAtBy(rule, text, length, pos);
     if (rule == CharRule::utf8) return size == 1;
-    if (rule == CharRule::cp932) return pos + size > length;
-    return false;
+    if (rule != CharRule::cp932 || size == 1) return false;
+    if (pos + size > length) return true;
+    const unsigned char trail = static_cast<unsigned char>(text[pos + 1]);
+    return trail < 0x40 || trail == 0x7F || trail > 0xFC;
   }
 
   const unsigned char* Begin() const { return Bytes(); }

@@ -169,9 +169,12 @@ std::vector<std::string> DoubleByteCharacters(char trail) {
 // against patterns made of that ASCII character: the character itself, a
 // class of it, the other letter case with -i, and an empty match before it.
 // Only the ASCII character standing alone is ever taken, and the
-// double-byte character stays whole.
+// double-byte character stays whole. Beyond the second bytes 0x40 to 0x7E
+// of the code page's characters, also every other ASCII byte after a lead
+// byte, as a Linux name may hold it: the names' rule takes the two bytes
+// for one character there too.
 TEST(MatcherTest, Cp932SecondBytesAreNeverMatched) {
-  for (int trail = 0x40; trail <= 0x7E; ++trail) {
+  for (int trail = 0x01; trail <= 0x7F; ++trail) {
     const char c = static_cast<char>(trail);
     const std::string self(1, c);
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
