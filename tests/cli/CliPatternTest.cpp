@@ -192,6 +192,20 @@ TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
   }
 }
 
+TEST_F(CliPatternTest, EveryFolderOfARecursiveRunUsesThePattern) {
+  TestDir dir;
+  MakeDirectory(dir / "sub");
+  MakeFiles(dir, {"IMG_1.JPG", "x.txt"});
+  MakeFile(dir / "sub" + kPathSeparator + "img_2.jpg", "img_2.jpg");
+  FolderInvariant check(dir.path(), {temp.path()}, {journal});
+  const CliResult pass = RunCli({"-R", "-e", "-i", dir.path(), "^IMG_(\\d)", "p$1"});
+  ASSERT_TRUE(pass.finished);
+  EXPECT_EQ(0, pass.status) << pass.out << pass.err;
+  EXPECT_EQ(Sorted({"p1.JPG", "sub", "x.txt"}), ListNames(dir.path()));
+  EXPECT_EQ(std::vector<std::string>{"p2.jpg"}, ListNames(dir / "sub"));
+  EXPECT_TRUE(check.Holds(2, 0));
+}
+
 // A new name that differs from the old one only in letter case renames the
 // file on both systems; on Windows, where the file system takes both for
 // one name, only when the entry under it is the very file renamed.
