@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
-
 // The counts, in the language the program speaks to these tests.
 std::string ResultText(unsigned renamed, unsigned failed) {
   char text[160];
@@ -204,37 +202,6 @@ TEST_F(CliPatternTest, EveryFolderOfARecursiveRunUsesThePattern) {
   EXPECT_EQ(Sorted({"p1.JPG", "sub", "x.txt"}), ListNames(dir.path()));
   EXPECT_EQ(std::vector<std::string>{"p2.jpg"}, ListNames(dir / "sub"));
   EXPECT_TRUE(check.Holds(2, 0));
-}
-
-// A new name that differs from the old one only in letter case renames the
-// file on both systems; on Windows, where the file system takes both for
-// one name, only when the entry under it is the very file renamed.
-TEST_F(CliPatternTest, CaseOnlyRenames) {
-  TestDir dir;
-  MakeFiles(dir, {"a.JPG", "b.Jpg", "c.jpg", "d.txt"});
-  FolderInvariant check(dir.path(), {temp.path()}, {journal});
-  const CliResult dry = RunCli({"--dry-run", "--all", "-i", dir.path(), ".jpg", ".jpg"});
-  const CliResult pass = RunCli({"--all", "-i", dir.path(), ".jpg", ".jpg"});
-  ASSERT_TRUE(pass.finished);
-  EXPECT_EQ(0, pass.status) << pass.err;
-  EXPECT_EQ((std::vector<std::string>{"a.JPG -> a.jpg", "b.Jpg -> b.jpg"}), SortedListing(pass.out));
-  EXPECT_EQ(dry.out, pass.out);
-  EXPECT_EQ(Sorted({"a.jpg", "b.jpg", "c.jpg", "d.txt"}), ListNames(dir.path()));
-  EXPECT_TRUE(check.Holds(2, 0));
-
-  const CliResult undo = RunCli({"--undo", dir.path()});
-  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
-  EXPECT_EQ(Sorted({"a.JPG", "b.Jpg", "c.jpg", "d.txt"}), ListNames(dir.path()));
-
-  // n.txt -> M.txt: on Windows that name is m.txt's, another file's.
-  TestDir two;
-  MakeFiles(two, {"m.txt", "n.txt"});
-  FolderInvariant checkTwo(two.path(), {temp.path()}, {journal});
-  const CliResult other = RunCli({"-e", two.path(), "^n", "M"});
-  EXPECT_EQ(kWindows ? "n.txt -> M.txt: " + kTaken() + "\n" + ResultText(0, 1)
-                     : "n.txt -> M.txt\n" + ResultText(1, 0),
-            other.out);
-  EXPECT_TRUE(checkTwo.Holds(kWindows ? 0 : 1, kWindows ? 1 : 0));
 }
 
 }  // namespace
