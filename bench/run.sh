@@ -20,7 +20,7 @@
 # the folder sizes at which the system calls are counted (default 10000
 # natively, 1000 under Wine; empty: not counted).
 # AFTER_SIZE: the size of the pass after which --history and --undo are
-# timed (default 100000; empty: not timed).
+# timed (default 100000; empty: not timed), AFTER_RUNS times (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,6 +41,7 @@ WINE_RUNS=${WINE_RUNS:-5}
 COUNT_SIZE=${COUNT_SIZE-10000}
 WINE_COUNT_SIZE=${WINE_COUNT_SIZE-1000}
 AFTER_SIZE=${AFTER_SIZE-100000}
+AFTER_RUNS=${AFTER_RUNS:-3}
 JOBS=${JOBS:-$(nproc)}
 
 pass_program=${PASS%% *}
@@ -210,11 +211,11 @@ if [ -n "$AFTER_SIZE" ]; then
   dir=build/bench-work/after-$n
   cli=build/bench/$pass_program
   base=$results/after-$n
-  after_prepare="bench/make-folder.sh $dir $n && $cli $dir IMG photo$pass_options >/dev/null"
-  # The history directory starts empty, so that --history lists this
-  # benchmark's passes only.
-  rm -rf "$XDG_STATE_HOME/nomvane"
-  hyperfine=(hyperfine --style basic --runs "$RUNS" --prepare "$after_prepare" --export-json "$base.json"
+  # The history holds that one pass only: every prepare starts it anew, so
+  # that --history and --undo meet one pass of N renames, not the passes of
+  # the runs before.
+  after_prepare="rm -rf $XDG_STATE_HOME/nomvane && bench/make-folder.sh $dir $n && $cli $dir IMG photo$pass_options >/dev/null"
+  hyperfine=(hyperfine --style basic --runs "$AFTER_RUNS" --prepare "$after_prepare" --export-json "$base.json"
     -n "nomvane-cli --history" "$cli --history"
     -n "nomvane-cli --undo" "$cli --undo --quiet $dir")
   printf '%s\0' "${hyperfine[@]}" >"$base.cmd"

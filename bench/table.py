@@ -122,7 +122,10 @@ def after_section(results):
         if not match:
             continue
         n = int(match.group(1))
-        data = json.loads(path.read_text())["results"]
+        try:
+            data = json.loads(path.read_text())["results"]
+        except ValueError:
+            continue  # a run that was stopped before hyperfine wrote it
         out += [f"### The history's commands after a pass over {count(n)} files", "",
                 f"Median of {max(len(r['times']) for r in data)} runs, each after a pass of "
                 "`nomvane-cli` over a folder made anew (outside the timing).", ""]
