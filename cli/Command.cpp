@@ -1,5 +1,6 @@
 #include "Command.h"
 
+#include "CaseRename.h"
 #include "DiskMedium.h"
 #include "DryRunMedium.h"
 #include "File.h"
@@ -189,14 +190,18 @@ PassOutcome CCommand::RunPass(CRenameJob& job, bool dryRun) {
   PassOutcome outcome = PassOutcome::done;
   if (dryRun) {
     CDryRunMedium simulation;
-    outcome = job.RunOver(simulation, listeners, m_selection.get());
+    CCaseRenameMedium medium(simulation, none);
+    outcome = job.RunOver(medium, listeners, m_selection.get());
   } else {
     // Recorded as the window's pass is: each rename before the listing
-    // hears of it.
+    // hears of it; a case-only rename as its two steps (CaseRename.h).
     CDiskMedium disk;
     CHistoryWriter history("pass", job);
-    CObserverPair recorded(history, listeners);
-    outcome = job.RunOver(disk, recorded, m_selection.get());
+    CCaseRenameRecords records(history);
+    CObserverPair recorded(records, listeners);
+    CObserverPair steps(history, m_testSeam ? *m_testSeam : none);
+    CCaseRenameMedium medium(disk, steps);
+    outcome = job.RunOver(medium, recorded, m_selection.get());
     history.Finish();
   }
   if (outcome == PassOutcome::done) return outcome;

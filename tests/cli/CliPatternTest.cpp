@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr bool kWindows = kPathSeparator == '\\';
+
 // The counts, in the language the program speaks to these tests.
 std::string ResultText(unsigned renamed, unsigned failed) {
   char text[160];
@@ -202,6 +204,63 @@ TEST_F(CliPatternTest, EveryFolderOfARecursiveRunUsesThePattern) {
   EXPECT_EQ(Sorted({"p1.JPG", "sub", "x.txt"}), ListNames(dir.path()));
   EXPECT_EQ(std::vector<std::string>{"p2.jpg"}, ListNames(dir / "sub"));
   EXPECT_TRUE(check.Holds(2, 0));
+}
+
+// A new name that differs from the old one only in letter case renames the
+// file on both systems; on Windows, where the file system takes both for
+// one name, only when the entry under it is the very file renamed.
+TEST_F(CliPatternTest, CaseOnlyRenames) {
+  TestDir dir;
+  MakeFiles(dir, {"a.JPG", "b.Jpg", "c.jpg", "d.txt"});
+  FolderInvariant check(dir.path(), {temp.path()}, {journal});
+  const CliResult dry = RunCli({"--dry-run", "--all", "-i", dir.path(), ".jpg", ".jpg"});
+  const CliResult pass = RunCli({"--all", "-i", dir.path(), ".jpg", ".jpg"});
+  ASSERT_TRUE(pass.finished);
+  EXPECT_EQ(0, pass.status) << pass.err;
+  EXPECT_EQ((std::vector<std::string>{"a.JPG -> a.jpg", "b.Jpg -> b.jpg"}), SortedListing(pass.out));
+  EXPECT_EQ(dry.out, pass.out);
+  EXPECT_EQ(Sorted({"a.jpg", "b.jpg", "c.jpg", "d.txt"}), ListNames(dir.path()));
+  EXPECT_TRUE(check.Holds(2, 0));
+
+  const CliResult undo = RunCli({"--undo", dir.path()});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  EXPECT_EQ(Sorted({"a.JPG", "b.Jpg", "c.jpg", "d.txt"}), ListNames(dir.path()));
+
+  // n.txt -> M.txt: on Windows that name is m.txt's, another file's.
+  TestDir two;
+  MakeFiles(two, {"m.txt", "n.txt"});
+  FolderInvariant checkTwo(two.path(), {temp.path()}, {journal});
+  const CliResult other = RunCli({"-e", two.path(), "^n", "M"});
+  EXPECT_EQ(kWindows ? "n.txt -> M.txt: " + kTaken() + "\n" + ResultText(0, 1)
+                     : "n.txt -> M.txt\n" + ResultText(1, 0),
+            other.out);
+  EXPECT_TRUE(checkTwo.Holds(kWindows ? 0 : 1, kWindows ? 1 : 0));
+}
+
+// The two steps of a case-only rename on Windows, killed at each point:
+// before anything, after the first step's record, between the steps (the
+// file under the temporary name) and after both. Nothing is lost, and one
+// --undo brings the old name back from wherever the kill left the file.
+TEST_F(CliPatternTest, CaseOnlyRenameKilledAtEachStepIsUndone) {
+  if (!kWindows) GTEST_SKIP() << "names differ by letter case here: a case-only rename is one rename";
+  for (const char* kill : {"renaming:1", "renaming:2", "renaming:3", "renamed:1"}) {
+    SCOPED_TRACE(kill);
+    TestDir dir;
+    MakeFiles(dir, {"a.JPG"});
+    SetEnvironment("NOMVANE_TEST_KILL", kill);
+    const CliResult killed = RunCli({"-i", dir.path(), ".jpg", ".jpg"});
+    SetEnvironment("NOMVANE_TEST_KILL", "");
+    ASSERT_TRUE(killed.finished);
+    EXPECT_NE(0, killed.status);
+    const std::vector<std::string> left = ListNames(dir.path());
+    ASSERT_EQ(1u, left.size()) << "the file is in the folder once";
+    EXPECT_EQ("a.JPG", ReadWholeFile(dir / left[0]));
+
+    const CliResult undo = RunCli({"--undo", dir.path()});
+    ASSERT_TRUE(undo.finished);
+    EXPECT_EQ(std::vector<std::string>{"a.JPG"}, ListNames(dir.path())) << left[0] << "\n" << undo.out << undo.err;
+    EXPECT_EQ("a.JPG", ReadWholeFile(dir / "a.JPG"));
+  }
 }
 
 }  // namespace
