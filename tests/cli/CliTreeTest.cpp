@@ -24,8 +24,6 @@
 namespace {
 
 constexpr bool kWindows = kPathSeparator == '\\';
-// Whether the command line renames a file in letter case alone on Windows.
-constexpr bool kCaseOnlyRenamesOnWindows = false;
 
 // The counts as the run's language shows them.
 std::string ResultText(unsigned renamed, unsigned failed) {
@@ -252,7 +250,6 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
 // case (on Windows a rename in letter case alone), one folder at a time.
 // With --json each file is named by its path inside DIR.
 TEST_F(CliTreeTest, ReadmeExampleLowersTheExtensionsOfATree) {
-  if (kWindows && !kCaseOnlyRenamesOnWindows) GTEST_SKIP() << "a rename in letter case alone comes with the matcher";
   for (const char* folder : {"100CANON", "101CANON"}) MakeDirectory(dir / folder);
   for (const char* file : {"100CANON/IMG_0001.JPG", "101CANON/IMG_0002.JPG", "101CANON/notes.TXT", "IMG_0003.jpg"}) {
     MakeFile(dir / Native(file), file);
