@@ -31,6 +31,7 @@ class CCaseRenameMedium : public CPassMedium {
  public:
   CCaseRenameMedium(CPassMedium& inner, CPassObserver& steps) : m_inner(inner), m_steps(steps) {}
 
+  Start LockFolder(const CString& dir) override { return m_inner.LockFolder(dir); }
   Start StartJournal(const CString& journal) override { return m_inner.StartJournal(journal); }
   bool JournalContains(const CString& fullPath) override { return m_inner.JournalContains(fullPath); }
   void JournalAppend(const CString& fullPath) override { m_inner.JournalAppend(fullPath); }

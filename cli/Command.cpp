@@ -6,6 +6,7 @@
 #include "File.h"
 #include "FileFind.h"
 #include "FolderCheck.h"
+#include "FolderLock.h"
 #include "History.h"
 #include "Journal.h"
 #include "Mbcs.h"
@@ -13,6 +14,7 @@
 #include "Platform.h"
 #include "PatternMatcher.h"
 #include "RenameJob.h"
+#include "System.h"
 #include "TargetFile.h"
 #include "version.h"
 
@@ -39,6 +41,23 @@ const char* const kFileErrorTexts[] = {
     "the disk is full",
     "an access beyond the end of the file",
 };
+
+// The command line's journal for a pass over `dir`: one of the folder's own
+// (named by its identity) in the user's own place, so that passes over
+// different folders run at once and no other user can reach it. False
+// when there is no such place, with `journal` naming where it was sought.
+bool CommandJournal(const std::string& dir, CString& journal) {
+  CString place;
+  if (!QueryUserPlace(place)) {
+    char temp[kSystemPathBuffer];
+    const unsigned length = QueryTempPath(temp, kSystemPathBuffer);
+    journal = length > 0 && length < kSystemPathBuffer ? CString(temp, static_cast<int>(length)) : CString();
+    return false;
+  }
+  const std::string identity = CFolderLock::Identity(dir.c_str());
+  journal = place + "nomvane-journal-" + identity.c_str();
+  return !identity.empty();
+}
 
 }  // namespace
 
@@ -187,15 +206,19 @@ void CCommand::HintAtNameEncoding(const std::string& dir) {
 PassOutcome CCommand::RunPass(CRenameJob& job, bool dryRun) {
   CPassObserver none;
   CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
-  PassOutcome outcome = PassOutcome::done;
-  if (dryRun) {
+  PassOutcome outcome = PassOutcome::journalUnplaceable;
+  bool besideAnother = false;
+  if (!CommandJournal(job.m_strDir.str(), job.m_strJournal)) {
+    // Nothing listed, nothing renamed: told below as the journal's refusal.
+  } else if (dryRun) {
     CDryRunMedium simulation;
     CCaseRenameMedium medium(simulation, none);
     outcome = job.RunOver(medium, listeners, m_selection.get());
+    besideAnother = simulation.BesideAnotherPass();
   } else {
     // Recorded as the window's pass is: each rename before the listing
     // hears of it; a case-only rename as its two steps (CaseRename.h).
-    CDiskMedium disk;
+    CDiskMedium disk(CDiskMedium::Journal::own);
     CHistoryWriter history("pass", job);
     CCaseRenameRecords records(history);
     CObserverPair recorded(records, listeners);
@@ -204,17 +227,23 @@ PassOutcome CCommand::RunPass(CRenameJob& job, bool dryRun) {
     outcome = job.RunOver(medium, recorded, m_selection.get());
     history.Finish();
   }
-  if (outcome == PassOutcome::done) return outcome;
+  m_listing.HideBar();
+  if (besideAnother) {
+    Tell(TrNoop("another pass over this folder is running now, so the pass itself would be refused; this dry run "
+                "tells what it would do over the folder as it stands"),
+         {});
+  }
   // A refused pass renamed nothing; the counts still follow, as the
   // window's result box follows its refusal's box.
-  CString journal;
-  JournalPath(journal);
-  m_listing.HideBar();
-  Tell(outcome == PassOutcome::busy ? TrNoop("another copy of Nomvane is running a pass with the journal '{1}'; "
-                                             "nothing was renamed. Run again when it has finished")
-                                    : TrNoop("the journal of renamed files cannot be made at '{1}'; nothing was "
-                                             "renamed. Make the temporary directory writable, or choose another one"),
-       {ArgumentOperand(journal.str())});
+  if (outcome == PassOutcome::busy) {
+    Tell(TrNoop("another copy of Nomvane is running a pass over '{1}'; nothing was renamed. Run again when it has "
+                "finished"),
+         {ArgumentOperand(job.m_strDir.str())});
+  } else if (outcome != PassOutcome::done) {
+    Tell(TrNoop("the journal of renamed files cannot be made at '{1}'; nothing was renamed. Make the temporary "
+                "directory writable, or choose another one"),
+         {ArgumentOperand(job.m_strJournal.str())});
+  }
   m_listing.ShowBar();
   return outcome;
 }

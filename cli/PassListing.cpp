@@ -14,6 +14,8 @@ const FailureReason kTakenByEarlierRename = {"taken_in_this_pass",
                                              TrNoop("failed: an earlier rename of this pass took the new name")};
 const FailureReason kTaken = {"taken", TrNoop("failed: the new name is taken")};
 const FailureReason kNotCreatable = {"not_creatable", TrNoop("failed: no file can have the new name")};
+const FailureReason kNameOutsideCodePage = {"name_outside_code_page",
+                                            TrNoop("failed: its name cannot be written in the system's code page")};
 
 }  // namespace
 
@@ -61,7 +63,9 @@ void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, Prob
   // as a pattern, which may find another file: it is still the name that
   // fails, not a file under it.
   FailureReason failure;
-  if (why != ProbeResult::taken || CFile::RefusesNewName(newPath)) {
+  if (why == ProbeResult::nameOutsideCodePage) {
+    failure = kNameOutsideCodePage;
+  } else if (why != ProbeResult::taken || CFile::RefusesNewName(newPath)) {
     const size_t skip = std::min(static_cast<size_t>(m_folderPath.GetLength()) + 1, newPath.str().size());
     failure = WhyNoFileCanHave(m_folderPath.str(), newPath.str().substr(skip), newPath.str());
     if (!failure.code && why != ProbeResult::taken) failure = kNotCreatable;

@@ -20,8 +20,24 @@ ProbeResult ProbeOnDisk(const CString& path) {
   return ProbeResult::free;
 }
 
+CPassMedium::Start CDiskMedium::FromTake(CFolderLock::Take take, const CString& dir) {
+  switch (take) {
+    case CFolderLock::Take::taken:
+      return Start::started;
+    case CFolderLock::Take::busy:
+      return Start::busy;
+    case CFolderLock::Take::unplaceable:
+      break;
+  }
+  // A folder that is not there has nothing to keep apart: the listing
+  // finds nothing.
+  return CFile::GetStatus(dir) ? Start::unplaceable : Start::started;
+}
+
+CPassMedium::Start CDiskMedium::LockFolder(const CString& dir) { return FromTake(m_folderLock.TryAcquire(dir), dir); }
+
 CPassMedium::Start CDiskMedium::StartJournal(const CString& journal) {
-  if (!m_lock.TryAcquire(journal)) return Start::busy;
+  if (m_sharedJournal && !m_lock.TryAcquire(journal)) return Start::busy;
   {
     CTextFile probe;
     if (!probe.OpenForReading(journal)) return Start::unplaceable;

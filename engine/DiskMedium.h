@@ -9,6 +9,7 @@
 #include "File.h"
 #include "Journal.h"
 #include "PassContract.h"
+#include "FolderLock.h"
 #include "PassLock.h"
 
 // Whether a file could be created under `path`: an empty file is created
@@ -26,7 +27,15 @@ ProbeResult ProbeOnDisk(const CString& path);
 // goes. A probe file that a killed process left behind is removed first.
 class CDiskMedium : public CPassMedium {
  public:
-  CDiskMedium() { CFile::RemoveLeftOverProbes(); }
+  // Whose journal the pass keeps: the window's one shared journal, whose
+  // lock keeps two windows' passes apart as designed, or a journal of the
+  // pass's own (the command line's, per folder in the user's own place),
+  // which the folder's lock alone protects.
+  enum class Journal { shared, own };
+  explicit CDiskMedium(Journal journal = Journal::shared) : m_sharedJournal(journal == Journal::shared) {
+    CFile::RemoveLeftOverProbes();
+  }
+  Start LockFolder(const CString& dir) override;
   Start StartJournal(const CString& journal) override;
   bool JournalContains(const CString& fullPath) override;
   void JournalAppend(const CString& fullPath) override;
@@ -35,10 +44,15 @@ class CDiskMedium : public CPassMedium {
   void Rename(const CString& oldPath, const CString& newPath) override;
   ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override;
 
+  // The folder lock's answer, for a medium that keeps it.
+  static Start FromTake(CFolderLock::Take take, const CString& dir);
+
  private:
   // The volume of the folder's files and of the journal asked once for the
   // whole pass, not once per file.
   CVolumeScope m_volumes;
+  CFolderLock m_folderLock;
+  bool m_sharedJournal;
   CPassLock m_lock;
   std::unique_ptr<CJournal> m_journal;
 };

@@ -1,7 +1,5 @@
 #include "DryRunMedium.h"
 
-#include "PassLock.h"
-
 #include <cstring>
 
 #include "File.h"
@@ -29,22 +27,25 @@ bool HasWildcardInLastPart(const CString& path) { return std::strpbrk(LastPart(p
 
 }  // namespace
 
+CPassMedium::Start CDryRunMedium::LockFolder(const CString& dir) {
+  const Start start = CDiskMedium::FromTake(m_folderLock.TryAcquire(dir), dir);
+  m_besideAnother = start == Start::busy;
+  return start == Start::busy ? Start::started : start;
+}
+
 CPassMedium::Start CDryRunMedium::StartJournal(const CString& journal) {
-  // Refused where another copy's running pass would refuse the real pass.
-  {
-    CPassLock lock;
-    if (!lock.TryAcquire(journal)) return Start::busy;
-  }
   m_journalPath = journal;
   m_journalKey = CFile::NameKey(journal);
   CFileState state;
-  const bool existed = CFile::GetState(journal, state);
-  {
+  if (CFile::GetState(journal, state)) {
     CTextFile probe;
-    if (!probe.OpenForReading(journal)) return Start::unplaceable;
+    return probe.OpenForReading(journal) ? Start::started : Start::unplaceable;
   }
-  if (!existed) CFile::Remove(journal);
-  return Start::started;
+  // Its directory, without the separator at its end (a root keeps it).
+  std::string directory = DirectoryPart(journal).str();
+  if (directory.size() > 1 && directory[directory.size() - 2] != ':') directory.pop_back();
+  CFileState directoryState;
+  return CFile::GetState(directory.c_str(), directoryState) ? Start::started : Start::unplaceable;
 }
 
 bool CDryRunMedium::JournalContains(const CString& fullPath) {

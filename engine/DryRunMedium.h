@@ -17,15 +17,24 @@
 
 class CDryRunMedium : public CPassMedium {
  public:
+  // The folder's lock, for as long as the prediction runs, so that no pass
+  // or undo changes the folder under it. Never refused: where another pass
+  // or undo holds the folder, the dry run predicts from the folder as it
+  // stands, and says so (BesideAnotherPass).
+  Start LockFolder(const CString& dir) override;
+  bool BesideAnotherPass() const { return m_besideAnother; }
   // The pass's own check that the journal can be opened, so that the dry run
-  // refuses exactly when the pass would: an existing journal is opened and
-  // left as it was, a missing one is created and removed again at once.
+  // refuses where the pass would; it takes no part in the journal's life:
+  // an existing journal (perhaps a running pass's) is opened for reading
+  // and left as it was, and for a missing one its directory is looked up,
+  // nothing created.
   Start StartJournal(const CString& journal) override;
   // The simulated journal lists the new paths of the simulated renames, and
   // also their old paths: the real listing no longer yields those.
   bool JournalContains(const CString& fullPath) override;
   void JournalAppend(const CString& fullPath) override;
-  void FinishJournal() override {}
+  // The prediction is made: the folder is free again.
+  void FinishJournal() override { m_folderLock.Release(); }
   // A name that a simulated rename took (or the pass's own journal, there
   // from its first lookup on) is taken; a name that one moved away is free,
   // unless CreateNew refuses it for its form. The disk answers for every
@@ -37,6 +46,9 @@ class CDryRunMedium : public CPassMedium {
 
  private:
   ProbeResult ProbePattern(const CString& path) const;
+
+  CFolderLock m_folderLock;
+  bool m_besideAnother = false;
 
   CString m_journalPath;
   std::string m_journalKey;

@@ -4,6 +4,7 @@
 #include "File.h"
 #include "FileFind.h"
 #include "Journal.h"
+#include "Mbcs.h"
 #include "Platform.h"
 #include "RenameJob.h"
 #include "System.h"
@@ -27,13 +28,28 @@ bool PlaceJournal(CString& journal) {
   return true;
 }
 
+// Where the last part of a path begins, judged on characters.
+int LastPartStart(const CString& path) {
+  const char* text = path.GetString();
+  int start = 0;
+  for (int pos = 0; pos < path.GetLength(); pos += CharSizeAt(text, path.GetLength(), pos)) {
+    if (text[pos] == kPathSeparator) start = pos + 1;
+  }
+  return start;
+}
+
 }  // namespace
 
 PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, const CPassFilter* filter) {
-  CString journal;
-  const CPassMedium::Start start = PlaceJournal(journal) ? medium.StartJournal(journal) : CPassMedium::Start::unplaceable;
+  CString journal = m_strJournal;
+  CPassMedium::Start start = medium.LockFolder(m_strDir);
+  if (start == CPassMedium::Start::started) {
+    const bool placed = !journal.IsEmpty() || PlaceJournal(journal);
+    start = placed ? medium.StartJournal(journal) : CPassMedium::Start::unplaceable;
+  }
   if (start == CPassMedium::Start::unplaceable) return PassOutcome::journalUnplaceable;
   if (start == CPassMedium::Start::busy) return PassOutcome::busy;
+  const CString journalName = CString(journal.GetString() + LastPartStart(journal));
 
   CFileFind find;
   if (!find.FindFile(m_strDir + kPathSeparator + "*.*")) return PassOutcome::done;
@@ -45,9 +61,9 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
     const CString name = find.GetFileName();
     const CString oldPath = m_strDir + kPathSeparator + name;
     if (medium.JournalContains(oldPath)) continue;
-    // When the listed directory is the temporary directory, the journal is
-    // listed too; it is the pass's own and never renamed.
-    if (name == kJournalName && CFile::IsSameFile(oldPath, journal)) continue;
+    // When the listed directory holds the journal, it is listed too; it is
+    // the pass's own and never renamed.
+    if (name == journalName && CFile::IsSameFile(oldPath, journal)) continue;
 
     observer.OnExamined();
     PumpOneMessage();
@@ -55,6 +71,14 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
     CString newName;
     if (!SubstituteName(name, newName)) continue;
     const CString newPath = m_strDir + kPathSeparator + newName;
+    // The listing's name for such a file is only a likeness of its own: no
+    // rename reaches it (a "not found" would end the pass), and nothing is
+    // tried under a name the file does not have.
+    if (find.IsNameOutsideCodePage()) {
+      ++m_nFailed;
+      observer.OnFailed(oldPath, newPath, ProbeResult::nameOutsideCodePage);
+      continue;
+    }
     // Told before it is tried, so that the history has it before the disk
     // does; a name found taken or uncreatable is told as failed then.
     observer.OnRenaming(oldPath, newPath);
@@ -78,6 +102,7 @@ int CRenameJob::ProbeTarget(CString path) {
     case ProbeResult::taken:
       return -1;
     case ProbeResult::notCreatable:
+    case ProbeResult::nameOutsideCodePage:
       return -2;
     case ProbeResult::free:
       break;

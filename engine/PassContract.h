@@ -23,6 +23,9 @@ enum class ProbeResult {
   free,          // an empty file could be created under it, and is gone again
   taken,         // an entry, file or directory, is there
   notCreatable,  // no file can be created under it
+  // Windows: the file's own name holds a character that the system's code
+  // page cannot write, so no rename can reach the file; it keeps its name.
+  nameOutsideCodePage,
 };
 
 // Which of a folder's target files a pass takes, for a front end whose user
@@ -47,10 +50,15 @@ class CPassMedium {
   virtual ~CPassMedium() = default;
 
   enum class Start {
-    started,      // the journal is the pass's own now
-    unplaceable,  // it cannot be opened
+    started,      // the journal (the folder) is the pass's own now
+    unplaceable,  // it cannot be opened (the folder's lock has no place)
     busy,         // another running copy's pass holds it
   };
+  // The pass's first step: the lock of the folder whose files it renames
+  // (CFolderLock), held until the medium goes, so that passes, dry runs'
+  // predictions and undos over one folder never interleave, whichever copy
+  // of the program runs them and whatever its temporary directory.
+  virtual Start LockFolder(const CString& dir) = 0;
   // The pass's start with the journal's path: the journal can be opened
   // (created empty when missing) and an old one is removed. A removal that
   // fails raises CFileException.

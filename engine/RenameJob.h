@@ -54,6 +54,11 @@ class CRenameJob {
   static int s_nLastPos;
 
   CString m_strDir;
+  // Where the pass keeps its journal. Empty: the window's, _____tmp_____ in
+  // the temporary directory, which every window shares (and so two windows'
+  // passes exclude each other through it); the command line gives each
+  // folder a journal of its own.
+  CString m_strJournal;
   CString m_strSearch;
   CString m_strReplace;
   int32_t m_nRenamed = 0;

@@ -3,8 +3,11 @@
 // its standard error on a terminal.
 #pragma once
 
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct CliResult {
@@ -38,9 +41,45 @@ struct Said {
 // Arguments are texts in UTF-8; POSIX passes them on as they are (the
 // terminal's character set is UTF-8 there: LC_ALL=C.UTF-8), so a test may
 // also give bytes that are no UTF-8. The temporary directory is this
-// process's. POSIX: each "NAME=value" of `environment` sets that variable
-// for the run, a bare "NAME" removes it; Windows takes none.
+// process's. Each "NAME=value" of `environment` sets that variable for the
+// run, a bare "NAME" removes it.
 CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+
+// The same, with `beforeReading` called once the program has started and
+// before its standard output is read: until it returns, the program's
+// listing fills the pipe, and then the program waits in its write, in the
+// middle of its pass.
+CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                     const std::function<void()>& beforeReading);
+
+// A run of the program held in the middle of its pass by its own listing
+// (RunCliHeld), on a thread of its own, until Finish(). Give it more
+// listing than a pipe holds.
+class HeldCli {
+ public:
+  HeldCli(std::vector<std::string> args, std::vector<std::string> environment = {}) {
+    std::shared_future<void> go = m_go.get_future().share();
+    m_thread = std::thread([this, args = std::move(args), environment = std::move(environment), go] {
+      m_result = RunCliHeld(args, environment, [go] { go.wait(); });
+    });
+  }
+  ~HeldCli() { Finish(); }
+  HeldCli(const HeldCli&) = delete;
+  HeldCli& operator=(const HeldCli&) = delete;
+  // Reads the rest of its output and waits for its end.
+  const CliResult& Finish() {
+    if (m_thread.joinable()) {
+      m_go.set_value();
+      m_thread.join();
+    }
+    return m_result;
+  }
+
+ private:
+  std::promise<void> m_go;
+  std::thread m_thread;
+  CliResult m_result;
+};
 
 // The same with standard error on a terminal of 80 columns: POSIX a
 // pseudo-terminal, Windows a console of this process. `shown` is what the

@@ -12,6 +12,7 @@
 
 #include "CliRun.h"
 #include "FolderInvariant.h"
+#include "FolderLock.h"
 #include "Journal.h"
 #include "LockHolder.h"
 #include "System.h"
@@ -63,6 +64,19 @@ class CliTest : public ::testing::Test {
     CString path;
     ASSERT_TRUE(JournalPath(path));
     journal = path.str();
+  }
+  // The journals that passes left behind: the command line's own, in the
+  // user's own place, and the window's, in the temporary directory.
+  std::vector<std::string> JournalsLeft() const {
+    std::vector<std::string> left;
+    CString place;
+    if (QueryUserPlace(place)) {
+      for (const std::string& name : ListNames(std::string(place.GetString(), place.GetLength() - 1))) {
+        if (name.compare(0, 16, "nomvane-journal-") == 0) left.push_back(name);
+      }
+    }
+    if (Exists(journal)) left.push_back(journal);
+    return left;
   }
   // The next test's folders are made in the temporary directory again.
   void TearDown() override { SetTempDirectory(originalTemp); }
@@ -176,7 +190,7 @@ TEST_F(CliTest, RefusalsTouchNothing) {
       EXPECT_EQ(tryHelp(), err.back());
     }
     EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(d));
-    EXPECT_FALSE(Exists(journal));
+    EXPECT_EQ(std::vector<std::string>{}, JournalsLeft());
   }
 }
 
@@ -223,7 +237,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsToldAndThePassGoesOnToItsEnd) {
       std::snprintf(name, sizeof name, "IMG_%04d_with_a_name_long_enough_to_fill_a_pipe.jpg", i);
       MakeFile(each / name, name);
     }
-    FolderInvariant check(each.path(), {temp.path()});
+    FolderInvariant check(each.path());
     std::vector<std::string> args = row.options;
     args.insert(args.end(), {each.path(), "IMG", "pic"});
     const CliResult result = row.fullDevice ? RunCliIntoFullDevice(args) : RunCliIntoReaderThatLeaves(args, 2);
@@ -280,7 +294,7 @@ TEST_F(CliTest, PassInEachMode) {
     EXPECT_EQ(ResultText(row.renamed, row.failed),
               result.out.substr(result.out.size() - std::min(result.out.size(), ResultText(0, 0).size())));
     EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
-    EXPECT_FALSE(Exists(journal));
+    EXPECT_EQ(std::vector<std::string>{}, JournalsLeft());
     if (kWindows) {
       EXPECT_TRUE(result.crlf) << "a Windows pipe gets CR LF line ends";
     }
@@ -307,7 +321,7 @@ TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
   EXPECT_EQ(1, dryRun.status);
   EXPECT_EQ(kDryRunNote(), dryRun.err);
   EXPECT_EQ(before, ListNames(dir.path()));
-  EXPECT_FALSE(Exists(journal));
+  EXPECT_EQ(std::vector<std::string>{}, JournalsLeft());
 
   const CliResult pass = RunCli({"--remove", dir.path(), "x"});
   ASSERT_TRUE(pass.finished);
@@ -347,6 +361,37 @@ TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
                       std::string(axFirst ? "xa.jpg" : "ax.jpg") +
                           " -> a.jpg: " + kTakenEarlier()));
   for (int i = 0; i < 200; ++i) EXPECT_TRUE(Exists(dir / ("n" + std::to_string(i) + "x.dat"))) << i;
+}
+
+// Windows hands a program a name that its code page cannot write only as a
+// likeness ("naïve" as "naive", "한글" as "??"), which no file has: such a
+// file keeps its name and counts as failed, with why, and the pass goes on
+// with every other file; the dry run says the same.
+TEST_F(CliTest, NamesOutsideTheSystemCodePageKeepTheirNamesAndCountAsFailed) {
+  if (!kWindows) GTEST_SKIP() << "Linux hands every name over as it is";
+  const Said outside = {"failed: its name cannot be written in the system's code page",
+                        u8"失敗: このファイルの名前はシステムのコードページで書けません"};
+  const std::vector<std::string> listing = {"??_IMG.txt -> ??_pic.txt: " + outside(), "a_IMG.txt -> a_pic.txt",
+                                            "naive_IMG.txt -> naive_pic.txt: " + outside(), "z_IMG.txt -> z_pic.txt"};
+  const std::vector<std::string> after = {"a_pic.txt", u8"naïve_IMG.txt", "z_pic.txt", u8"한글_IMG.txt"};
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "the dry run" : "the pass");
+    TestDir each;
+    for (const char* name : {"a_IMG.txt", u8"naïve_IMG.txt", u8"한글_IMG.txt", "z_IMG.txt"}) {
+      MakeFileNamedInUtf8(each.path(), name, name);
+    }
+    const std::vector<std::string> before = ListNamesInUtf8(each.path());
+    FolderInvariant check(each.path());
+    std::vector<std::string> args = {"--all", each.path(), "IMG", "pic"};
+    if (dryRun) args.insert(args.begin(), "--dry-run");
+    const CliResult result = RunCli(args);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(1, result.status) << result.err;
+    EXPECT_EQ(listing, SortedListing(result.out));
+    EXPECT_NE(std::string::npos, result.out.find(ResultText(2, 2)));
+    EXPECT_EQ(dryRun ? before : after, ListNamesInUtf8(each.path()));
+    EXPECT_TRUE(check.Holds(dryRun ? 0 : 2, dryRun ? 0 : 2));
+  }
 }
 
 TEST_F(CliTest, Cp932Names) {
@@ -420,7 +465,7 @@ TEST_F(CliTest, FileErrorEndsThePassAndKeepsEarlierRenames) {
   }
   EXPECT_EQ(aFirst ? "a_IMG.jpg -> a_pic.jpg\n" : "", result.out) << "no result text after a file error";
   EXPECT_TRUE(Exists(dir / "b_IMG.jpg"));
-  EXPECT_TRUE(Exists(journal)) << "the journal stays for the next pass, as the window leaves it";
+  EXPECT_EQ(1u, JournalsLeft().size()) << "the journal stays for the next pass, as the window leaves it";
 }
 
 TEST_F(CliTest, JournalThatCannotBePlacedRenamesNothing) {
@@ -444,12 +489,12 @@ TEST_F(CliTest, JournalThatCannotBePlacedRenamesNothing) {
 
 TEST_F(CliTest, PassWhileAnotherCopysPassRunsIsRefusedAsBusy) {
   MakeFiles(dir, {"IMG_1.jpg"});
-  LockHolder other(journal);
+  LockHolder other(dir.path(), LockKind::folder);
   const CliResult result = RunCli({dir.path(), "IMG", "pic"});
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(3, result.status);
   EXPECT_EQ(ResultText(0, 0), result.out);
-  const Said refusal = {"nomvane-cli: another copy of Nomvane is running a pass with the journal '",
+  const Said refusal = {"nomvane-cli: another copy of Nomvane is running a pass over '",
                         u8"nomvane-cli: 多重実行エラー: 別のNomvaneが同じ作業ファイルで置換を実行中です。\n"
                         u8"その置換が終わってから、もう一度実行してください。"};
   EXPECT_EQ(0u, result.err.find(refusal())) << result.err;

@@ -30,6 +30,7 @@ const std::string kOneEach = "置換ファイル数             ：    1\n置換
 const std::string kNone = "置換ファイル数             ：    0\n置換失敗ファイル数       ：    0";
 const std::string kThreeRenamed = "置換ファイル数             ：    3\n置換失敗ファイル数       ：    0";
 const std::string kTwoRenamed = "置換ファイル数             ：    2\n置換失敗ファイル数       ：    0";
+const std::string kTwoEach = "置換ファイル数             ：    2\n置換失敗ファイル数       ：    2";
 
 std::string BuiltProgram(const char* fromTests) {
   char module[MAX_PATH] = "";
@@ -383,6 +384,59 @@ TEST_F(E2ETest, CommandLinesPassIsRefusedWhileTheWindowsPassWaitsInTheMiddle) {
   }
   EXPECT_EQ(names, ListNames(dir));
   EXPECT_TRUE(Exists(journal)) << "the window's pass keeps its journal";
+
+  window->Close(about);
+  const ProgramBox done = window->WaitForBox();
+  EXPECT_EQ(kTwoRenamed, done.text);
+  window->Answer(done);
+  EXPECT_TRUE(check.Holds(2, 0));
+  EXPECT_EQ((std::vector<std::string>{"pic_1.jpg", "pic_2.jpg"}), ListNames(dir));
+  EXPECT_TRUE(window->CloseAndWait());
+}
+
+TEST_F(E2ETest, PassGoesOnPastNamesThatTheCodePageCannotWrite) {
+  // Made through the wide API, as a download or another language makes
+  // them; the window's listing has only a likeness of the two in between.
+  for (const char* name : {"a_IMG.txt", u8"naïve_IMG.txt", u8"한글_IMG.txt", "z_IMG.txt"}) {
+    MakeFileNamedInUtf8(folder.path(), name, name);
+  }
+  FolderInvariant check(folder.path(), {temp.path()}, {temp / "_____tmp_____"});
+  auto program = Start();
+  const ProgramBox box = RunPass(*program, folder.path(), "IMG", "pic", IDC_RADIO_REPLACEALL);
+  EXPECT_EQ(kResultCaption, box.caption);
+  EXPECT_EQ(kTwoEach, box.text) << "the two it cannot reach count as failed, and the pass goes on";
+  const std::vector<std::string> after = {"a_pic.txt", u8"naïve_IMG.txt", "z_pic.txt", u8"한글_IMG.txt"};
+  EXPECT_EQ(after, ListNamesInUtf8(folder.path()));
+  EXPECT_TRUE(check.Holds(2, 2));
+  EXPECT_TRUE(program->CloseAndWait());
+}
+
+TEST_F(E2ETest, CommandLinesPassOverAnotherFolderAndItsDryRunRunWhileTheWindowsPassWaitsInTheMiddle) {
+  TestDir area;
+  const std::string dir = area / "folder";
+  const std::string other = area / "other";
+  MakeDirectory(dir);
+  MakeDirectory(other);
+  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg"}) {
+    MakeFile(dir + "\\" + name, name);
+    MakeFile(other + "\\" + name, std::string("other ") + name);
+  }
+  const std::string journal = temp / "_____tmp_____";
+  FolderInvariant check(dir);
+  FolderInvariant checkOther(other);
+  auto window = Start();
+  ASSERT_NE(nullptr, window->window());
+  const HWND about = StartPassHeldInTheMiddle(*window, dir);
+  ASSERT_NE(nullptr, about) << "the window's pass never opened the About box";
+  {
+    // The same temporary directory as the window's.
+    TempDirectoryRestored restored;
+    SetTempDirectory(temp.path());
+    EXPECT_EQ(0, RunCommandLine("--quiet \"" + other + "\" IMG pic")) << "another folder: no reason to wait";
+    EXPECT_EQ(0, RunCommandLine("--quiet --dry-run \"" + dir + "\" IMG photo")) << "a dry run is never refused";
+  }
+  EXPECT_TRUE(Exists(journal)) << "the window's pass keeps its journal";
+  EXPECT_TRUE(checkOther.Holds(2, 0));
 
   window->Close(about);
   const ProgramBox done = window->WaitForBox();

@@ -26,6 +26,12 @@ class TestDir {
 
 // Byte names as the platform's narrow API sees them.
 void MakeFile(const std::string& path, const std::string& content = "");
+// A file whose name is given in UTF-8, made through the wide API on
+// Windows (so that it may hold characters no code page has), as bytes on
+// POSIX; `dir` is a narrow path.
+void MakeFileNamedInUtf8(const std::string& dir, const std::string& utf8Name, const std::string& content = "");
+// The names in a directory in UTF-8, from the wide listing on Windows.
+std::vector<std::string> ListNamesInUtf8(const std::string& dir);
 void MakeDirectory(const std::string& path);
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "DryRunMedium.h"
+#include "File.h"
 #include "FolderLock.h"
+#include "Journal.h"
 #include "LockHolder.h"
 #include "TestDir.h"
 
@@ -114,6 +117,38 @@ TEST_F(FolderLockTest, TheIdentityIsTheFoldersAndNotItsName) {
   MakeFile(area / "file.txt");
   EXPECT_EQ("", CFolderLock::Identity((area / "file.txt").c_str())) << "a file is no folder";
   EXPECT_EQ("", CFolderLock::Identity((area / "missing").c_str()));
+}
+
+// A dry run beside another copy's running pass: never refused, told so,
+// and it leaves that pass's journal exactly as it is (it creates and
+// removes no journal: one it removed would let the pass rename a file a
+// second time).
+TEST_F(FolderLockTest, ADryRunBesideARunningPassRunsAndLeavesItsJournalAlone) {
+  CString journal;
+  ASSERT_TRUE(JournalPath(journal));
+  for (const bool journalThere : {true, false}) {
+    SCOPED_TRACE(journalThere ? "the running pass's journal" : "no journal yet");
+    if (journalThere) {
+      MakeFile(journal.str(), Folder() + kPathSeparator + "pic_1.jpg\n");
+    } else {
+      CFile::TryRemove(journal);
+    }
+    LockHolder folder(Folder(), LockKind::folder);
+    LockHolder pass(journal.str());
+    CDryRunMedium simulation;
+    EXPECT_EQ(CPassMedium::Start::started, simulation.LockFolder(Folder()));
+    EXPECT_TRUE(simulation.BesideAnotherPass());
+    EXPECT_EQ(CPassMedium::Start::started, simulation.StartJournal(journal));
+    EXPECT_EQ(journalThere, Exists(journal.str()));
+    if (journalThere) {
+      EXPECT_EQ(Folder() + kPathSeparator + "pic_1.jpg\n", ReadWholeFile(journal.str()));
+    }
+    simulation.FinishJournal();
+    EXPECT_EQ(journalThere, Exists(journal.str()));
+  }
+  CDryRunMedium alone;
+  EXPECT_EQ(CPassMedium::Start::started, alone.LockFolder(Folder()));
+  EXPECT_FALSE(alone.BesideAnotherPass());
 }
 
 #ifndef _WIN32

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "DiskMedium.h"
+#include "DryRunMedium.h"
 #include "File.h"
 #include "FileFind.h"
+#include "FolderInvariant.h"
+#include "RenameJob.h"
 #include "TestDir.h"
 
 namespace {
@@ -82,6 +86,58 @@ TEST(ListingTest, LookupsRefuseTheSamePathLengthsAsTheNarrowCall) {
     const bool found = StartPlatformFind(CString(path.c_str()), entry) != nullptr;
     EXPECT_FALSE(found);
     EXPECT_EQ(narrowError, found ? 0 : GetLastError()) << "the same error as the narrow call";
+  }
+}
+
+// What a pass told, file by file, by the files' names.
+class Told : public CPassObserver {
+ public:
+  void OnRenamed(const CString& from, const CString& to) override { events.push_back(Last(from) + " -> " + Last(to)); }
+  void OnFailed(const CString& from, const CString& to, ProbeResult why) override {
+    events.push_back(Last(from) + " -> " + Last(to) +
+                     (why == ProbeResult::nameOutsideCodePage ? ": name outside the code page" : ": failed"));
+  }
+  std::vector<std::string> events;
+
+ private:
+  static std::string Last(const CString& path) { return path.str().substr(path.str().rfind('\\') + 1); }
+};
+
+// A folder whose names a download or another language brought: the pass
+// renames every other file, and counts those it cannot reach as failed;
+// their files keep their names. The dry run says the same.
+TEST(ListingTest, APassGoesOnPastNamesOutsideTheCodePageAndCountsThemAsFailed) {
+  TempDirectoryRestored restored;
+  TestDir temp;
+  SetTempDirectory(temp.path());
+  const std::vector<std::string> told = {
+      "a_IMG.txt -> a_pic.txt", "naive_IMG.txt -> naive_pic.txt: name outside the code page",
+      "z_IMG.txt -> z_pic.txt", "??_IMG.txt -> ??_pic.txt: name outside the code page"};
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "the dry run" : "the pass");
+    TestDir dir;
+    for (const char* name : {"a_IMG.txt", u8"naïve_IMG.txt", u8"한글_IMG.txt", "z_IMG.txt"}) {
+      MakeFileNamedInUtf8(dir.path(), name, name);
+    }
+    const std::vector<std::string> before = ListNamesInUtf8(dir.path());
+    FolderInvariant check(dir.path());
+    CRenameJob job;
+    job.SetUp(dir.path().c_str(), "IMG", "pic", 0, 1);
+    Told observer;
+    CDiskMedium disk;
+    CDryRunMedium simulation;
+    CPassMedium* medium = dryRun ? static_cast<CPassMedium*>(&simulation) : &disk;
+    EXPECT_EQ(PassOutcome::done, job.RunOver(*medium, observer));
+    EXPECT_EQ(told, observer.events);
+    if (dryRun) {
+      EXPECT_EQ(before, ListNamesInUtf8(dir.path()));
+      EXPECT_TRUE(check.Holds(0, 0));
+    } else {
+      const std::vector<std::string> after = {"a_pic.txt", u8"naïve_IMG.txt", "z_pic.txt", u8"한글_IMG.txt"};
+      EXPECT_EQ(after, ListNamesInUtf8(dir.path()));
+      EXPECT_TRUE(check.Holds(2, 2));
+    }
+    EXPECT_FALSE(Exists(temp / "_____tmp_____")) << "no journal left";
   }
 }
 

@@ -44,7 +44,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 // that start nomvane-cli in their turn.
 CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment, int errRead,
               int errWrite, std::string& errText, const std::string& shellTail = std::string(),
-              const std::vector<std::string>& prefix = {}) {
+              const std::vector<std::string>& prefix = {}, const std::function<void()>& beforeReading = nullptr) {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
@@ -81,6 +81,7 @@ CliResult Run(const std::vector<std::string>& args, const std::vector<std::strin
     return result;
   }
 
+  if (beforeReading) beforeReading();
   // Both streams are read until they end; a terminal ends with EIO once
   // its last writer has gone.
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
@@ -123,6 +124,16 @@ CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::st
   if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
   std::string errText;
   CliResult result = Run(args, environment, err[0], err[1], errText);
+  result.err = errText;
+  return result;
+}
+
+CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                     const std::function<void()>& beforeReading) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, environment, err[0], err[1], errText, std::string(), {}, beforeReading);
   result.err = errText;
   return result;
 }

@@ -96,7 +96,32 @@ DWORD WINAPI ReadAll(void* context) {
 // Runs the program with standard output and error on pipes, or standard
 // error on `errHandle` when one is given. The reader of standard output
 // closes it after `leaveAfterLines` lines when that is not negative.
-CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveAfterLines = -1) {
+// The environment block of this process with the run's changes ("NAME=value"
+// sets, a bare "NAME" removes); names without regard to letter case.
+std::wstring EnvironmentBlock(const std::vector<std::string>& changes) {
+  const auto nameOf = [](const std::wstring& entry) {
+    std::wstring name = entry.substr(0, entry.find(L'=', 1));
+    CharUpperW(name.data());
+    return name;
+  };
+  std::vector<std::wstring> entries;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) entries.emplace_back(entry);
+  FreeEnvironmentStringsW(strings);
+  for (const std::string& change : changes) {
+    const std::wstring wide = Wide(change);
+    const std::wstring name = nameOf(wide);
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const std::wstring& e) { return nameOf(e) == name; }),
+                  entries.end());
+    if (wide.find(L'=') != std::wstring::npos) entries.push_back(wide);
+  }
+  std::wstring block;
+  for (const std::wstring& entry : entries) block += entry + L'\0';
+  return block + L'\0';
+}
+
+CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveAfterLines = -1,
+              const std::vector<std::string>& environment = {}, const std::function<void()>& beforeReading = nullptr) {
   CliResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead = nullptr, errWrite = errHandle;
@@ -118,8 +143,9 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION info = {};
-  const BOOL started =
-      CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+  std::wstring block = EnvironmentBlock(environment);
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                      CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info);
   CloseHandle(outWrite);
   if (!errHandle) CloseHandle(errWrite);
   CloseHandle(nul);
@@ -127,6 +153,7 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
   PipeReader outReader = {outRead, "", leaveAfterLines}, errReader = {errRead, ""};
   if (started) {
     HANDLE errThread = errRead ? CreateThread(nullptr, 0, ReadAll, &errReader, 0, nullptr) : nullptr;
+    if (beforeReading) beforeReading();
     ReadAll(&outReader);
     if (leaveAfterLines >= 0) {
       CloseHandle(outRead);
@@ -157,7 +184,14 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
 
 Language RunLanguage() { return GetACP() == 932 ? Language::japanese : Language::english; }
 
-CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>&) { return Run(args, nullptr); }
+CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  return Run(args, nullptr, -1, environment);
+}
+
+CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                     const std::function<void()>& beforeReading) {
+  return Run(args, nullptr, -1, environment, beforeReading);
+}
 
 CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int lines) {
   CliResult result = Run(args, nullptr, lines);

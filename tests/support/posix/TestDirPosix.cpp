@@ -48,6 +48,12 @@ void MakeDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0) throw std::runtime_error("cannot create directory " + path);
 }
 
+void MakeFileNamedInUtf8(const std::string& dir, const std::string& utf8Name, const std::string& content) {
+  MakeFile(dir + "/" + utf8Name, content);
+}
+
+std::vector<std::string> ListNamesInUtf8(const std::string& dir) { return ListNames(dir); }
+
 void ReplaceWithNewFile(const std::string& path, const std::string& content) {
   const std::string beside = path + ".new";
   MakeFile(beside, content);

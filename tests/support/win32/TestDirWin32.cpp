@@ -49,6 +49,46 @@ void MakeFile(const std::string& path, const std::string& content) {
   CloseHandle(h);
 }
 
+namespace {
+
+std::wstring WideOf(const std::string& text, UINT codePage) {
+  const int size = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+}  // namespace
+
+void MakeFileNamedInUtf8(const std::string& dir, const std::string& utf8Name, const std::string& content) {
+  const std::wstring path = WideOf(dir, CP_ACP) + L"\\" + WideOf(utf8Name, CP_UTF8);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + utf8Name);
+  DWORD written = 0;
+  WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+std::vector<std::string> ListNamesInUtf8(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW((WideOf(dir, CP_ACP) + L"\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const int size = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0,
+                                           nullptr, nullptr);
+      std::string utf8(static_cast<size_t>(size), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), utf8.data(), size, nullptr, nullptr);
+      names.push_back(utf8);
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void ReplaceWithNewFile(const std::string& path, const std::string& content) {
   const std::string beside = path + ".new";
   MakeFile(beside, content);
