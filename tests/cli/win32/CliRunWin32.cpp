@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 #include "CliRun.h"
 
@@ -96,29 +98,37 @@ DWORD WINAPI ReadAll(void* context) {
 // Runs the program with standard output and error on pipes, or standard
 // error on `errHandle` when one is given. The reader of standard output
 // closes it after `leaveAfterLines` lines when that is not negative.
-// The environment block of this process with the run's changes ("NAME=value"
-// sets, a bare "NAME" removes); names without regard to letter case.
-std::wstring EnvironmentBlock(const std::vector<std::string>& changes) {
-  const auto nameOf = [](const std::wstring& entry) {
-    std::wstring name = entry.substr(0, entry.find(L'=', 1));
-    CharUpperW(name.data());
-    return name;
-  };
-  std::vector<std::wstring> entries;
-  wchar_t* strings = GetEnvironmentStringsW();
-  for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) entries.emplace_back(entry);
-  FreeEnvironmentStringsW(strings);
-  for (const std::string& change : changes) {
-    const std::wstring wide = Wide(change);
-    const std::wstring name = nameOf(wide);
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const std::wstring& e) { return nameOf(e) == name; }),
-                  entries.end());
-    if (wide.find(L'=') != std::wstring::npos) entries.push_back(wide);
+// The run's changes to the environment ("NAME=value" sets, a bare "NAME"
+// removes), made in this process while the program starts, which inherits
+// them, and undone then. Runs on other threads start one at a time.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(const std::vector<std::string>& changes) : m_hold(Mutex()) {
+    for (const std::string& change : changes) {
+      const size_t equals = change.find('=');
+      const std::string name = change.substr(0, equals);
+      char value[32768];
+      const DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof value);
+      m_saved.emplace_back(name, length > 0 && length < sizeof value ? std::string(value, length) : "\x01");
+      SetEnvironmentVariableA(name.c_str(), equals == std::string::npos ? nullptr : change.c_str() + equals + 1);
+    }
   }
-  std::wstring block;
-  for (const std::wstring& entry : entries) block += entry + L'\0';
-  return block + L'\0';
-}
+  ~ChildEnvironment() {
+    for (const auto& [name, value] : m_saved) {
+      SetEnvironmentVariableA(name.c_str(), value == "\x01" ? nullptr : value.c_str());
+    }
+  }
+  ChildEnvironment(const ChildEnvironment&) = delete;
+  ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  std::lock_guard<std::mutex> m_hold;
+  std::vector<std::pair<std::string, std::string>> m_saved;
+};
 
 CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveAfterLines = -1,
               const std::vector<std::string>& environment = {}, const std::function<void()>& beforeReading = nullptr) {
@@ -143,9 +153,12 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION info = {};
-  std::wstring block = EnvironmentBlock(environment);
-  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info);
+  BOOL started = FALSE;
+  {
+    const ChildEnvironment changed(environment);
+    started =
+        CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+  }
   CloseHandle(outWrite);
   if (!errHandle) CloseHandle(errWrite);
   CloseHandle(nul);
