@@ -53,25 +53,6 @@ CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std
                      const std::function<void()>& beforeReading);
 
 
-// The same with standard error on a terminal of 80 columns: POSIX a
-// pseudo-terminal, Windows a console of this process. `shown` is what the
-// terminal received (POSIX) or shows at the end (Windows), in UTF-8.
-CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& shown);
-
-// The same with standard output on a pipe whose reader goes away after
-// `lines` lines, as `| head -2` does (POSIX: that pipe into head itself;
-// Windows: this process closes the pipe). `out` is what the reader got.
-CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int lines);
-// The same with standard output on a device that is always full (POSIX:
-// `> /dev/full`); not finished where there is none.
-CliResult RunCliIntoFullDevice(const std::vector<std::string>& args);
-#ifndef _WIN32
-// POSIX: the same, with a folder's permissions binding the program as they
-// bind a user: as root it runs through setpriv without the capabilities
-// that pass over them.
-CliResult RunCliBoundByPermissions(const std::vector<std::string>& args);
-#endif
-
 // A run of the program held in the middle of its pass by its own listing
 // (RunCliHeld), on a thread of its own, until Finish(). Give it more
 // listing than a pipe holds.
