@@ -52,7 +52,6 @@ CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::st
 CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                      const std::function<void()>& beforeReading);
 
-
 // A run of the program held in the middle of its pass by its own listing
 // (RunCliHeld), on a thread of its own, until Finish(). Give it more
 // listing than a pipe holds.
