@@ -103,7 +103,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   m_json = options.json;
   if (m_json) m_listing.ChooseJson();
   if (options.history) return RunHistory();
-  if (options.undo) return RunUndo(options);
+  if (options.undo || options.redo) return RunUndo(options);
 
   // The window's checks, in its order; the first fault is the only one told.
   const std::vector<CommandArgument>& operands = options.operands;
@@ -163,8 +163,17 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   if (matching) job.SetMatcher(&matcher);
   m_listing.Begin(dir, count, !options.quiet, !options.quiet && m_output.IsTerminal(OutStream::err),
                   m_terminal.TerminalColumns(OutStream::err));
-  const PassOutcome outcome = RunPass(job, options.dryRun);
+  PassOutcome outcome = PassOutcome::done;
+  try {
+    outcome = RunPass(job, options, nullptr);
+  } catch (const CHistoryRefusal& unrecorded) {
+    return ReportHistoryRefusal(unrecorded);
+  }
   m_listing.End();
+  if (options.noHistory && !options.dryRun && !options.quiet) {
+    m_output.Write(OutStream::err, TextKind::program,
+                   std::string(kProgram) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
+  }
 
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
@@ -203,23 +212,33 @@ void CCommand::HintAtNameEncoding(const std::string& dir) {
   m_output.Write(OutStream::err, TextKind::program, "\n");
 }
 
-PassOutcome CCommand::RunPass(CRenameJob& job, bool dryRun) {
+PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run) {
   CPassObserver none;
   CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
   PassOutcome outcome = PassOutcome::journalUnplaceable;
   bool besideAnother = false;
   if (!CommandJournal(job.m_strDir.str(), job.m_strJournal)) {
     // Nothing listed, nothing renamed: told below as the journal's refusal.
-  } else if (dryRun) {
+  } else if (options.dryRun) {
     CDryRunMedium simulation;
     CCaseRenameMedium medium(simulation, none);
     outcome = job.RunOver(medium, listeners, m_selection.get());
     besideAnother = simulation.BesideAnotherPass();
-  } else {
-    // Recorded as the window's pass is: each rename before the listing
-    // hears of it; a case-only rename as its two steps (CaseRename.h).
+  } else if (options.noHistory) {
     CDiskMedium disk(CDiskMedium::Journal::own);
-    CHistoryWriter history("pass", job);
+    CCaseRenameMedium medium(disk, none);
+    outcome = job.RunOver(medium, listeners, m_selection.get());
+  } else {
+    // Write first: each rename is recorded before anything else hears of
+    // it, and none is made whose record could not be written (the refusal
+    // leaves by CHistoryRefusal); a case-only rename as its two steps
+    // (CaseRename.h).
+    CDiskMedium disk(CDiskMedium::Journal::own);
+    CHistoryOptions record;
+    record.writeFirst = true;
+    record.encoding = EncodingName(options.encoding);
+    record.run = run;
+    CHistoryWriter history(job, record);
     CCaseRenameRecords records(history);
     CObserverPair recorded(records, listeners);
     CObserverPair steps(history, m_testSeam ? *m_testSeam : none);
@@ -293,6 +312,23 @@ bool CCommand::CompileMatcher(const CommandOptions& options, const std::string& 
       break;
   }
   return false;
+}
+
+int CCommand::ReportHistoryRefusal(const CHistoryRefusal& refusal) {
+  m_listing.End();
+  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_listing.WriteRename(OutStream::err, refusal.OldPath(), refusal.NewPath());
+  static const char* const kWhy[] = {
+      TrNoop(": not renamed: no folder of your own can hold the history"),
+      TrNoop(": not renamed: no file can be created in the history folder '{1}'"),
+      TrNoop(": not renamed: the history file '{1}' cannot be written (is the disk full?)"),
+      TrNoop(": not renamed: the rename is not directly in the pass's folder"),
+      TrNoop(": not renamed: the file's identity cannot be read for the history"),
+  };
+  m_output.WriteMessage(OutStream::err, Tr(kWhy[refusal.Reason()]), {NameOperand(refusal.Where().str())});
+  m_output.Write(OutStream::err, TextKind::program,
+                 std::string("; ") + Tr("nothing more is renamed (--no-history renames without a history)") + "\n");
+  return kExitFileError;
 }
 
 int CCommand::ReportFileError(const CFileException& error) {

@@ -9,6 +9,7 @@
 
 #include "FileException.h"
 #include "FrontEnd.h"
+#include "History.h"
 #include "Options.h"
 #include "PassContract.h"
 #include "Output.h"
@@ -18,6 +19,9 @@
 
 class CNameMatcher;
 class CPatternMatcher;
+
+// --name-encoding's word for an encoding, as the history records it.
+const char* EncodingName(NameEncoding encoding);
 
 // The exit statuses.
 constexpr int kExitDone = 0;
@@ -40,6 +44,8 @@ class CCommand {
   // way and the error kind's text; the journal stays where the pass left
   // it, as the window leaves it.
   int ReportFileError(const CFileException& error);
+  // The history could not record the rename under way: it is not made.
+  int ReportHistoryRefusal(const CHistoryRefusal& refusal);
 
  private:
   // A refusal: the message (English, translated here) with its operands,
@@ -60,15 +66,21 @@ class CCommand {
   // --undo and --history (HistoryCommands.cpp).
   int RunUndo(const CommandOptions& options);
   int RunHistory();
+  // The history files found damaged since `told`, on standard error.
+  void ReportProblems(const CHistory& history, size_t& told);
+  // The names' character set that the pass recorded, for showing its names.
+  void UseNamesOf(const CHistoryPass& pass);
   void WriteResult(int32_t renamed, int32_t failed);
   // --include, --exclude and --hidden (TreeCommand.cpp): the selection that
   // every pass of the command takes; none without them. False after
   // refusing a pattern.
   bool ChooseFiles(const CommandOptions& options, int& status);
   // One folder's pass, wired for the command line: the dry run's
-  // simulation, or the disk with the history; the listing and the test seam
-  // hear it. A refusal is told on standard error.
-  PassOutcome RunPass(CRenameJob& job, bool dryRun);
+  // simulation, or the disk with the history (recorded in `run` when one is
+  // given; none with --no-history); the listing and the test seam hear it.
+  // A refusal is told on standard error; a rename the history cannot
+  // record raises CHistoryRefusal before it is made.
+  PassOutcome RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run);
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
   // after the checks of Run; `matcher` the one of --regex and
   // --ignore-case, or none.

@@ -1,13 +1,16 @@
-// --undo and --history: the recorded passes, listed, and the last one over a
-// directory undone.
+// --undo, --redo and --history: the recorded passes listed, each with its
+// ID, and the stack of a folder moved back or forward.
 
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "Command.h"
+#include "DryRunMedium.h"
 #include "History.h"
 #include "Messages.h"
+#include "DiskMedium.h"
+#include "Platform.h"
 #include "System.h"
 #include "Undo.h"
 
@@ -22,111 +25,317 @@ std::string LocalTime(int64_t milliseconds) {
   return text;
 }
 
-const char* WhyNotUndone(CUndoStep::Outcome outcome) {
+const char* WhyNotMoved(CUndoStep::Outcome outcome, CStackMove move) {
+  const bool undo = move == CStackMove::undo;
   switch (outcome) {
     case CUndoStep::gone:
-      return TrNoop("not undone: the file is gone");
+      return undo ? TrNoop("not undone: the file is gone") : TrNoop("not redone: the file is gone");
     case CUndoStep::changed:
-      return TrNoop("not undone: the file under the new name is another one, or it changed");
+      return undo ? TrNoop("not undone: the file under the new name is another one, or it changed")
+                  : TrNoop("not redone: the file under the old name is another one, or it changed");
     case CUndoStep::taken:
-      return TrNoop("not undone: the old name is taken now");
+      return undo ? TrNoop("not undone: the old name is taken now") : TrNoop("not redone: the new name is taken now");
     case CUndoStep::refused:
-      return TrNoop("not undone: the rename is refused");
-    case CUndoStep::alreadyBack:
-      return TrNoop("already under its old name");
-    case CUndoStep::undone:
+      return undo ? TrNoop("not undone: the rename is refused") : TrNoop("not redone: the rename is refused");
+    case CUndoStep::already:
+      return undo ? TrNoop("already under its old name") : TrNoop("already under its new name");
+    case CUndoStep::done:
       break;
   }
   return nullptr;
 }
 
+bool IsId(const std::string& text, uint64_t& id) {
+  if (text.empty() || text.size() > 19) return false;
+  id = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    id = id * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return id != 0;
+}
+
+NameEncoding EncodingOf(const CString& word) {
+  if (word == "cp932") return NameEncoding::cp932;
+  if (word == "utf-8") return NameEncoding::utf8;
+  if (word == "bytes") return NameEncoding::bytes;
+  return NameEncoding::automatic;
+}
+
 }  // namespace
 
+const char* EncodingName(NameEncoding encoding) {
+  switch (encoding) {
+    case NameEncoding::cp932:
+      return "cp932";
+    case NameEncoding::utf8:
+      return "utf-8";
+    case NameEncoding::bytes:
+      return "bytes";
+    case NameEncoding::automatic:
+      break;
+  }
+  return "auto";
+}
+
+void CCommand::ReportProblems(const CHistory& history, size_t& told) {
+  for (; told < history.problems.size(); ++told) {
+    // "FILE: what is wrong"; the file by its full path.
+    const std::string& problem = history.problems[told];
+    const size_t colon = problem.find(": ");
+    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.WriteMessage(OutStream::err, Tr("damaged history file '{1}': {2}; what it holds after that is not used"),
+                          {PathOperand((history.directory + kPathSeparator).str() + problem.substr(0, colon)),
+                           ProgramOperand(colon == std::string::npos ? "" : problem.substr(colon + 2))});
+    m_output.Write(OutStream::err, TextKind::program, "\n");
+  }
+}
+
+void CCommand::UseNamesOf(const CHistoryPass& pass) {
+  // The names as the pass took them; a character set that this platform
+  // cannot take names in leaves the system's.
+  std::string refusal;
+  if (!m_terminal.ChooseNameEncoding(EncodingOf(pass.encoding), refusal)) {
+    m_terminal.ChooseNameEncoding(NameEncoding::automatic, refusal);
+  }
+}
+
 int CCommand::RunUndo(const CommandOptions& options) {
-  CString dirKey;
-  if (!options.operands.empty()) dirKey = options.operands[0].text;
-  CString historyDir;
-  if (!QueryHistoryDirectory(historyDir)) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("the history cannot be read") + "\n");
+  const CStackMove move = options.undo ? CStackMove::undo : CStackMove::redo;
+  const bool undo = options.undo;
+  CHistory history;
+  if (!ReadHistory(history)) {
+    m_output.Write(OutStream::err, TextKind::program,
+                   std::string(kProgram) + Tr("the history cannot be read: no folder of your own holds it") + "\n");
     return kExitFileError;
   }
-  const std::vector<CHistoryPass> passes = ReadHistory();
-  const CHistoryPass* pass = PassToUndo(passes, dirKey);
-  if (!pass) {
+  size_t told = 0;
+  std::vector<CHistoryEntry> entries = HistoryEntries(history);
+  ReportProblems(history, told);
+
+  CString dir;
+  uint64_t id = 0;
+  const bool byId = !options.operands.empty() && IsId(options.operands[0].text, id);
+  if (!options.operands.empty()) dir = options.operands[0].text;
+  if (byId && CFile::GetStatus(dir)) {
+    return Refuse(TrNoop("'{1}' names both an entry of the history and a folder here: write ./{1} for the folder"),
+                  {ArgumentOperand(dir.str())}, false);
+  }
+  const CStackChoice choice = byId ? ChooseById(history, entries, id, move)
+                                   : ChooseFromStack(history, entries, dir, move);
+  const MessageOperand idOperand = ProgramOperand(std::to_string(id));
+  switch (choice.refusal) {
+    case CStackChoice::noEntry:
+      return Refuse(TrNoop("no entry {1} in the history (--history lists them)"), {idOperand}, false);
+    case CStackChoice::notAPass:
+      return Refuse(TrNoop("entry {1} is an undo or a redo of pass {2}: --undo and --redo take the pass's ID"),
+                    {idOperand, ProgramOperand(std::to_string(choice.other))}, false);
+    case CStackChoice::alreadyThere:
+      return Refuse(undo ? TrNoop("pass {1} is undone already") : TrNoop("pass {1} is not undone: nothing to redo"),
+                    {idOperand}, false);
+    case CStackChoice::none:
+      break;
+  }
+  if (!choice.entry) {
     m_output.Write(OutStream::err, TextKind::program, kProgram);
-    if (dirKey.IsEmpty()) {
-      m_output.Write(OutStream::err, TextKind::program, Tr("no pass to undo in the history"));
+    if (dir.IsEmpty()) {
+      m_output.Write(OutStream::err, TextKind::program,
+                     undo ? Tr("no pass to undo in the history") : Tr("no undo to redo in the history"));
     } else {
-      m_output.WriteMessage(OutStream::err, Tr("no pass to undo over '{1}' in the history"),
-                            {ArgumentOperand(dirKey.str())});
+      m_output.WriteMessage(OutStream::err,
+                            undo ? Tr("no pass to undo over '{1}' in the history")
+                                 : Tr("no undo to redo over '{1}' in the history"),
+                            {ArgumentOperand(dir.str())});
+    }
+    if (history.oldFormat > 0) {
+      m_output.WriteMessage(OutStream::err,
+                            Tr(" ({1} files of an earlier version's history are not read: their folders were "
+                               "recorded as typed)"),
+                            {ProgramOperand(std::to_string(history.oldFormat))});
     }
     m_output.Write(OutStream::err, TextKind::program, "\n");
     return kExitRefused;
   }
+  const CHistoryEntry& entry = *choice.entry;
+  const uint64_t inTheWay = LaterPassInTheWay(history, entries, entry, move);
+  ReportProblems(history, told);
+  if (inTheWay != 0) {
+    return Refuse(undo ? TrNoop("pass {1} cannot be undone: pass {2} came later and renamed its files again; undo "
+                                "that one first (--undo {2})")
+                       : TrNoop("pass {1} cannot be redone: pass {2} came later and renamed the files it would "
+                                "rename; undo that one first (--undo {2})"),
+                  {ProgramOperand(std::to_string(entry.id)), ProgramOperand(std::to_string(inTheWay))}, false);
+  }
 
+  const CHistoryPass& first = *entry.members.front();
+  UseNamesOf(first);
   if (!options.quiet) {
+    const char* what = options.dryRun ? (undo ? Tr("would undo pass {1} of {2} over {3}")
+                                              : Tr("would redo pass {1} of {2} over {3}"))
+                                      : (undo ? Tr("undoing pass {1} of {2} over {3}") : Tr("redoing pass {1} of {2} over {3}"));
     m_output.Write(OutStream::err, TextKind::program, kProgram);
-    m_output.WriteMessage(OutStream::err,
-                          options.dryRun ? Tr("would undo the {1} of {2} over {3}") : Tr("undoing the {1} of {2} over {3}"),
-                          {ProgramOperand(pass->kind.str()), ProgramOperand(LocalTime(pass->time)),
-                           NameOperand(pass->dir.str())});
+    m_output.WriteMessage(OutStream::err, what,
+                          {ProgramOperand(std::to_string(entry.id)), ProgramOperand(LocalTime(first.time)),
+                           PathOperand(entry.root.str())});
+    if (entry.members.size() > 1) {
+      m_output.WriteMessage(OutStream::err, Tr(" ({1} folders)"),
+                            {ProgramOperand(std::to_string(entry.members.size()))});
+    }
+    if (choice.finishing) {
+      m_output.Write(OutStream::err, TextKind::program,
+                     undo ? Tr(", finishing its undo that was cut short or left files behind")
+                          : Tr(", finishing its redo that was cut short or left files behind"));
+    }
     m_output.Write(OutStream::err, TextKind::program, "\n");
   }
-  m_listing.Begin(pass->dir, 0, false, false, 0);
-  CPassObserver quiet;
-  const std::vector<CUndoStep> steps = UndoPass(*pass, options.dryRun, quiet);
-  int undone = 0, notUndone = 0;
-  bool refused = false;
-  for (const CUndoStep& step : steps) {
-    if (IsUndone(step.outcome)) {
-      ++undone;
+
+  // The listing draws nothing here; it hears the moves as it hears a pass.
+  m_listing.Begin(first.dir, 0, false, false, 0);
+  CStackResult result;
+  CHistoryOptions record;
+  record.writeFirst = true;
+  CPassObserver none;
+  CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
+  try {
+    if (options.dryRun) {
+      CDryRunMedium simulation;
+      result = MoveEntry(history, entry, move, simulation, listeners, nullptr);
     } else {
-      ++notUndone;
+      CDiskMedium disk;
+      result = MoveEntry(history, entry, move, disk, listeners, &record);
     }
-    refused = refused || step.outcome == CUndoStep::refused;
+  } catch (const CHistoryRefusal& refusal) {
+    return ReportHistoryRefusal(refusal);
+  }
+  ReportProblems(history, told);
+  if (!result.busy.IsEmpty()) {
+    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.WriteMessage(OutStream::err,
+                          result.lockUnplaceable
+                              ? Tr("no lock of your own can be placed for '{1}'; nothing was moved")
+                              : Tr("another copy of Nomvane is renaming in '{1}' now; nothing was moved. Run again "
+                                   "when it has finished"),
+                          {PathOperand(result.busy.str())});
+    m_output.Write(OutStream::err, TextKind::program, "\n");
+    return kExitFileError;
+  }
+
+  int moved = 0, notMoved = 0;
+  bool refused = false;
+  CString listedDir = first.dir;
+  for (const CUndoStep& step : result.steps) {
+    if (IsDone(step.outcome)) {
+      ++moved;
+    } else {
+      ++notMoved;
+    }
+    refused = refused || (step.outcome == CUndoStep::refused && !step.error.IsEmpty());
     if (options.quiet) continue;
+    // A run's steps under a line naming their folder.
+    const CString stepDir(step.from.GetString(), static_cast<int>(step.from.str().rfind(kPathSeparator)));
+    if (entry.members.size() > 1 && (stepDir != listedDir || &step == &result.steps.front())) {
+      m_listing.Begin(stepDir, 0, false, false, 0);
+      listedDir = stepDir;
+      m_output.WritePath(OutStream::out, stepDir.str());
+      m_output.Write(OutStream::out, TextKind::program, ":\n");
+    }
     m_listing.WriteRename(OutStream::out, step.from, step.to);
-    const char* why = WhyNotUndone(step.outcome);
+    const char* why = WhyNotMoved(step.outcome, move);
     m_output.Write(OutStream::out, TextKind::program, why ? std::string(": ") + Tr(why) : std::string());
-    if (step.outcome == CUndoStep::refused) {
+    if (step.outcome == CUndoStep::refused && !step.error.IsEmpty()) {
       m_output.Write(OutStream::out, TextKind::program, " (");
       m_output.Write(OutStream::out, TextKind::messages, step.error.str());
       m_output.Write(OutStream::out, TextKind::program, ")");
     }
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }
-  m_output.WriteMessage(OutStream::out, Tr("undone {1}, not undone {2}\n"),
-                        {ProgramOperand(std::to_string(undone)), ProgramOperand(std::to_string(notUndone))});
+  m_output.WriteMessage(OutStream::out, undo ? Tr("undone {1}, not undone {2}\n") : Tr("redone {1}, not redone {2}\n"),
+                        {ProgramOperand(std::to_string(moved)), ProgramOperand(std::to_string(notMoved))});
+  if (result.unknown > 0) {
+    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.WriteMessage(OutStream::err,
+                          Tr("{1} renames of this pass were made but not recorded (its history is incomplete): "
+                             "nothing can move them back"),
+                          {ProgramOperand(std::to_string(result.unknown))});
+    m_output.Write(OutStream::err, TextKind::program, "\n");
+  }
+  if (result.damaged) {
+    m_output.Write(OutStream::err, TextKind::program,
+                   std::string(kProgram) + Tr("the renames recorded behind the damage in its history are not known") +
+                       "\n");
+  }
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (refused) return kExitFileError;
-  return notUndone > 0 ? kExitSomeFailed : kExitDone;
+  return notMoved > 0 || result.unknown > 0 || result.damaged ? kExitSomeFailed : kExitDone;
 }
 
 int CCommand::RunHistory() {
-  CString historyDir;
-  if (!QueryHistoryDirectory(historyDir)) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("the history cannot be read") + "\n");
+  CHistory history;
+  if (!ReadHistory(history)) {
+    m_output.Write(OutStream::err, TextKind::program,
+                   std::string(kProgram) + Tr("the history cannot be read: no folder of your own holds it") + "\n");
     return kExitFileError;
   }
-  const std::vector<CHistoryPass> passes = ReadHistory();
-  for (const CHistoryPass& pass : passes) {
-    const int renamed = pass.ended ? pass.renamed : static_cast<int>(pass.renames.size());
-    std::string line = LocalTime(pass.time) + "  " + pass.kind.str() + "  renamed " + std::to_string(renamed) +
-                       "  failed " + std::to_string(pass.failed) + "  " +
-                       (!pass.ended ? "not ended" : pass.complete ? "complete" : "incomplete") +
-                       (IsUndone(passes, pass) ? "  undone" : "") + "  ";
-    m_output.Write(OutStream::out, TextKind::program, line);
-    m_output.WriteName(OutStream::out, pass.dir.str());
+  size_t told = 0;
+  std::vector<CHistoryEntry> entries = HistoryEntries(history);
+  for (const CHistoryEntry& entry : entries) {
+    int done = 0, failed = 0, unrecorded = 0, lost = 0;
+    bool ended = true;
+    for (CHistoryPass* member : entry.members) {
+      // A pass that did not end is counted from its records: only it is
+      // read beyond its head and end.
+      if (!member->ended) {
+        ReadRecords(history, *member);
+        for (const CHistoryRename& rename : member->renames) {
+          if (rename.outcome == CHistoryRename::done) ++done;
+        }
+        ended = false;
+      } else {
+        done += member->done;
+        failed += member->failed;
+        lost += member->lost;
+      }
+      unrecorded += member->unrecorded;
+    }
+    const CHistoryPass& first = *entry.members.front();
+    std::string line = std::to_string(entry.id) + "  " + LocalTime(first.time) + "  " + entry.kind.str();
+    if (entry.kind == "pass") {
+      line += "  renamed " + std::to_string(done) + "  failed " + std::to_string(failed);
+    } else {
+      const std::string verb = entry.kind == "undo" ? "undone " : "redone ";
+      line += " of " + std::to_string(entry.target) + "  " + verb + std::to_string(done) + "  not " + verb +
+              std::to_string(failed + lost);
+    }
+    line += unrecorded > 0 ? "  incomplete: " + std::to_string(unrecorded) + " renames not recorded"
+            : !ended       ? "  not ended"
+                           : "  complete";
+    if (entry.kind == "pass") {
+      if (EveryMemberIs(history, entry, CPassState::undone)) {
+        line += "  undone";
+      } else if (!EveryMemberIs(history, entry, CPassState::forward)) {
+        line += "  partly undone";
+      }
+    }
+    if (entry.members.size() > 1) line += "  " + std::to_string(entry.members.size()) + " folders";
+    UseNamesOf(first);
+    m_output.Write(OutStream::out, TextKind::program, line + "  ");
+    m_output.WritePath(OutStream::out, entry.root.str());
     m_output.Write(OutStream::out, TextKind::program, "  ");
-    m_output.WriteName(OutStream::out, pass.search.str());
+    m_output.WriteName(OutStream::out, first.search.str());
     m_output.Write(OutStream::out, TextKind::program, " -> ");
-    m_output.WriteName(OutStream::out, pass.replace.str());
+    m_output.WriteName(OutStream::out, first.replace.str());
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }
+  ReportProblems(history, told);
   m_output.Write(OutStream::err, TextKind::program, kProgram);
-  m_output.WriteMessage(OutStream::err, Tr("recorded passes: {1}, in {2}\n"),
-                        {ProgramOperand(std::to_string(passes.size())), ArgumentOperand(historyDir.str())});
+  m_output.WriteMessage(OutStream::err, Tr("recorded entries: {1}, in {2}"),
+                        {ProgramOperand(std::to_string(entries.size())), PathOperand(history.directory.str())});
+  if (history.oldFormat > 0) {
+    m_output.WriteMessage(OutStream::err, Tr("; {1} files of an earlier version's history are not read"),
+                          {ProgramOperand(std::to_string(history.oldFormat))});
+  }
+  m_output.Write(OutStream::err, TextKind::program, "\n");
   return kExitDone;
 }

@@ -8,11 +8,11 @@
 namespace {
 
 const char kSynopsis[] =
-    "Usage: nomvane-cli [--first | --all] [--remove] [-e] [-i] [-n | --dry-run]\n"
+    "Usage: nomvane-cli [--first | --all] [--remove] [-e] [-i] [-n | --dry-run] [--no-history]\n"
     "                   [-R [--max-depth N]] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
     "                   DIR SEARCH [REPLACEMENT]\n"
-    "       nomvane-cli --undo [--dry-run] [--quiet] [DIR]\n"
+    "       nomvane-cli --undo | --redo [--dry-run] [--quiet] [DIR | ID]\n"
     "       nomvane-cli --history\n";
 
 // --help, one part a paragraph or an option, each translated on its own so
@@ -64,14 +64,22 @@ const char* const kHelpParts[] = {
            "                     again. Matched by whole characters of the names'\n"
            "                     character set; on Windows A-Z match either case\n"),
     TrNoop("  --exclude GLOB     no file whose name matches GLOB; may come again\n"),
-    TrNoop("  --undo [DIR]       undo the last pass over DIR (or the last pass of all)\n"
-           "                     that is not undone yet: each rename back, newest\n"
-           "                     first, never over another file, and only where the\n"
-           "                     file under the new name is still the one renamed;\n"
-           "                     with --dry-run, list what it would do. An undo is\n"
-           "                     recorded too, so it can be undone in turn.\n"),
-    TrNoop("  --history          list the recorded passes (the last 50) of the window\n"
-           "                     and the command line\n"),
+    TrNoop("  --no-history       rename without recording the pass (it cannot be\n"
+           "                     undone); without it, a pass whose history cannot be\n"
+           "                     written stops before its first unrecorded rename\n"),
+    TrNoop("  --undo [DIR | ID]  undo the newest pass over DIR (or of all) that is not\n"
+           "                     undone yet, or the pass ID that --history shows; an\n"
+           "                     undo that was killed or left files behind is finished\n"
+           "                     first. Each rename back, newest first, never over\n"
+           "                     another file, and only where the file under the new\n"
+           "                     name is still the one renamed. A pass that a later\n"
+           "                     pass renamed further is refused until that one is\n"
+           "                     undone. With --dry-run, list what it would do.\n"),
+    TrNoop("  --redo [DIR | ID]  rename forward again what the newest undo over DIR\n"
+           "                     (or the undo of pass ID) took back\n"),
+    TrNoop("  --history          list the recorded passes, undos and redos (of the last\n"
+           "                     50 runs) of the window and the command line, each with\n"
+           "                     its ID; a recursive run is one entry\n"),
     TrNoop("  -h, --help         show this text\n"),
     TrNoop("  -V, --version      show the version\n"),
     TrNoop("  --                 end of the options: what follows is DIR, SEARCH and\n"
@@ -91,9 +99,10 @@ const char* const kHelpParts[] = {
            "     on the folder (then nothing is renamed)\n"
            "  4  standard output could not be written (a full disk, a closed pipe):\n"
            "     the pass went on to its end, but its listing is lost\n"
-           "  With --undo: 0 every rename undone, 1 some not undone (listed with why),\n"
-           "  2 nothing to undo, 3 the file system refused a rename back or the\n"
-           "  history cannot be read.\n"),
+           "  With --undo and --redo: 0 every rename undone (redone), 1 some not (listed\n"
+           "  with why), or renames the history could not know of, 2 nothing to undo\n"
+           "  (redo) or refused, 3 the file system refused a rename back, another copy\n"
+           "  is renaming in the folder, or the history cannot be read or written.\n"),
     "\n",
     TrNoop("Examples:\n"),
     "  nomvane-cli --dry-run ~/photos IMG_ photo_\n"
@@ -103,7 +112,10 @@ const char* const kHelpParts[] = {
     "  nomvane-cli --all -i ~/photos .jpg .jpg\n"
     "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n"
     "  nomvane-cli --undo ~/photos\n"
-    "  nomvane-cli -R --include '*.JPG' ~/DCIM .JPG .jpg\n",
+    "  nomvane-cli -R --include '*.JPG' ~/DCIM .JPG .jpg\n"
+    "  nomvane-cli --redo ~/photos\n"
+    "  nomvane-cli --history\n"
+    "  nomvane-cli --undo 12\n",
 };
 
 }  // namespace
@@ -205,6 +217,8 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       options.version = true;
     } else if (arg == "--undo") {
       options.undo = true;
+    } else if (arg == "--redo") {
+      options.redo = true;
     } else if (arg == "--history") {
       options.history = true;
     } else if (arg == "--recursive" || arg == "-R") {
@@ -224,6 +238,8 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     } else if (ValueOption(args, i, "--exclude", optionValue, error)) {
       if (*error.message) return false;
       options.excludes.push_back(optionValue);
+    } else if (arg == "--no-history") {
+      options.noHistory = true;
     } else if (arg == kEncodingOption || arg.compare(0, kEncodingOption.size() + 1, kEncodingOption + "=") == 0) {
       std::string value;
       if (arg == kEncodingOption) {
@@ -250,32 +266,36 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     return false;
   }
   const bool selects = options.recursive || options.hidden || !options.includes.empty() || !options.excludes.empty();
-  if (selects && (options.undo || options.history)) {
+  if (selects && (options.undo || options.redo || options.history)) {
     error = {TrNoop("--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history"),
              ""};
     return false;
   }
-  if (options.json && (options.undo || options.history)) {
+  if (options.json && (options.undo || options.redo || options.history)) {
     error = {TrNoop("--json lists a pass; --undo and --history list as text"), ""};
     return false;
   }
-  if (options.undo && options.history) {
-    error = {TrNoop("--undo and --history go alone"), ""};
+  if (static_cast<int>(options.undo) + static_cast<int>(options.redo) + static_cast<int>(options.history) > 1) {
+    error = {TrNoop("--undo, --redo and --history go alone"), ""};
+    return false;
+  }
+  if (options.noHistory && (options.undo || options.redo || options.history)) {
+    error = {TrNoop("--no-history goes with a pass only"), ""};
     return false;
   }
   if (options.history && !options.operands.empty()) {
     error = {TrNoop("--history takes no operands"), ""};
     return false;
   }
-  if (options.undo && options.operands.size() > 1) {
-    error = {TrNoop("--undo takes DIR at most"), ""};
+  if ((options.undo || options.redo) && options.operands.size() > 1) {
+    error = {options.undo ? TrNoop("--undo takes DIR or ID at most") : TrNoop("--redo takes DIR or ID at most"), ""};
     return false;
   }
-  if ((options.undo || options.history) && (options.regex || options.ignoreCase)) {
+  if ((options.undo || options.redo || options.history) && (options.regex || options.ignoreCase)) {
     error = {TrNoop("--regex and --ignore-case go with a pass, not with --undo or --history"), ""};
     return false;
   }
-  if (options.undo || options.history) return true;
+  if (options.undo || options.redo || options.history) return true;
   if (options.operands.size() > 3) {
     error = {TrNoop("too many operands: DIR, SEARCH and REPLACEMENT at most"), ""};
     return false;

@@ -24,8 +24,10 @@ struct CommandOptions {
   bool json = false;  // --json: the listing and the counts as JSON lines
   bool help = false;
   bool version = false;
-  bool undo = false;     // --undo [DIR]
-  bool history = false;  // --history
+  bool undo = false;       // --undo [DIR | ID]
+  bool redo = false;       // --redo [DIR | ID]
+  bool history = false;    // --history
+  bool noHistory = false;  // --no-history: the pass is not recorded
   NameEncoding encoding = NameEncoding::automatic;
   // -R, --recursive: DIR and every folder under it, to --max-depth N
   // folders below DIR (-1: no limit).
@@ -35,8 +37,8 @@ struct CommandOptions {
   // --include GLOB, --exclude GLOB, as given (each may come again).
   std::vector<CommandArgument> includes;
   std::vector<CommandArgument> excludes;
-  // DIR, SEARCH and REPLACEMENT, as many as were given (with --undo, DIR
-  // at most).
+  // DIR, SEARCH and REPLACEMENT, as many as were given (with --undo and
+  // --redo, DIR or ID at most).
   std::vector<CommandArgument> operands;
 };
 

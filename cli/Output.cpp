@@ -92,6 +92,10 @@ void COutput::WriteName(OutStream stream, const std::string& name) {
   WriteUtf8(stream, DisplayText(m_terminal, TextKind::names, name, true));
 }
 
+void COutput::WritePath(OutStream stream, const std::string& path) {
+  WriteUtf8(stream, DisplayText(m_terminal, TextKind::names, path, kPathSeparator != '\\'));
+}
+
 void COutput::WriteMessage(OutStream stream, const std::string& message,
                            const std::vector<MessageOperand>& operands) {
   std::string utf8;

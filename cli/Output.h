@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "Terminal.h"
 
 // One operand of a message: its bytes, whose they are, and whether it shows
@@ -22,6 +23,11 @@ inline MessageOperand ProgramOperand(std::string text) { return {TextKind::progr
 inline MessageOperand ArgumentOperand(std::string text) { return {TextKind::arguments, std::move(text), true}; }
 // A file name, or a path the pass built, in the names' character set.
 inline MessageOperand NameOperand(std::string text) { return {TextKind::names, std::move(text), true}; }
+// A folder's path: a name's escapes, its separators as they are (on Windows
+// no name holds a backslash or a control character, so it shows as it is).
+inline MessageOperand PathOperand(std::string text) {
+  return {TextKind::names, std::move(text), kPathSeparator != '\\'};
+}
 
 class COutput {
  public:
@@ -34,6 +40,8 @@ class COutput {
   // A file name: besides, control characters show as \xNN and a backslash
   // as \\, so that a name stays on its line and every escape reads back.
   void WriteName(OutStream stream, const std::string& name);
+  // A folder's path, as PathOperand shows it.
+  void WritePath(OutStream stream, const std::string& path);
   // A message in the user's language (Tr's text) with its operands put in
   // for {1}, {2}, ... in the order the message names them.
   void WriteMessage(OutStream stream, const std::string& message, const std::vector<MessageOperand>& operands);

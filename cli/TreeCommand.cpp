@@ -9,6 +9,7 @@
 
 #include "Command.h"
 #include "Glob.h"
+#include "History.h"
 #include "Mbcs.h"
 #include "Messages.h"
 #include "Platform.h"
@@ -118,6 +119,9 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
                   m_terminal.TerminalColumns(OutStream::err));
   int32_t renamed = 0, failed = 0;
   bool refused = false;
+  // Every folder's pass is recorded in one run, which --undo takes whole.
+  CHistoryRun run;
+  run.root = dir;
   for (const CWalkItem& item : items) {
     if (item.kind != CWalkItem::folder) continue;
     if (!StillTheFolder(item)) {
@@ -132,7 +136,12 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     job.SetUp(item.path, search, replace, options.remove ? 1 : 0, options.replaceAll ? 1 : 0);
     job.SetMatcher(matcher);
     m_listing.SetFolder(item.parts, item.path);
-    const PassOutcome outcome = RunPass(job, options.dryRun);
+    PassOutcome outcome = PassOutcome::done;
+    try {
+      outcome = RunPass(job, options, &run);
+    } catch (const CHistoryRefusal& unrecorded) {
+      return ReportHistoryRefusal(unrecorded);
+    }
     int32_t folderRenamed = 0, folderFailed = 0;
     job.GetCounts(&folderRenamed, &folderFailed);
     renamed += folderRenamed;
@@ -147,6 +156,10 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   m_listing.End();
 
   WriteResult(renamed, failed);
+  if (options.noHistory && !options.dryRun && !options.quiet) {
+    m_output.Write(OutStream::err, TextKind::program,
+                   std::string(kProgram) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
+  }
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
   }

@@ -86,8 +86,20 @@ void CDryRunMedium::Rename(const CString& oldPath, const CString& newPath) {
   const std::string oldKey = CFile::NameKey(oldPath);
   const std::string newKey = CFile::NameKey(newPath);
   m_movedAway.insert(oldPath.str());
+  const auto origin = m_origin.find(oldKey);
+  const CString onDisk = origin != m_origin.end() ? origin->second : oldPath;
+  if (origin != m_origin.end()) m_origin.erase(origin);
+  m_origin[newKey] = onDisk;
   m_taken.erase(oldKey);
   m_freed.insert(oldKey);
   m_freed.erase(newKey);
   m_taken[newKey] = newPath;
+}
+
+bool CDryRunMedium::FileState(const CString& path, CFileState& state) {
+  const std::string key = CFile::NameKey(path);
+  const auto origin = m_origin.find(key);
+  if (origin != m_origin.end()) return CFile::GetState(origin->second, state);
+  if (m_freed.count(key) != 0) return false;
+  return CFile::GetState(path, state);
 }

@@ -43,6 +43,9 @@ class CDryRunMedium : public CPassMedium {
   // as the pass looks it up, as a pattern, over the simulated directory.
   ProbeResult ProbeTarget(const CString& path) override;
   void Rename(const CString& oldPath, const CString& newPath) override;
+  // A name a simulated rename took has the state of the file that moved
+  // there; one it freed has none.
+  bool FileState(const CString& path, CFileState& state) override;
 
  private:
   ProbeResult ProbePattern(const CString& path) const;
@@ -56,4 +59,5 @@ class CDryRunMedium : public CPassMedium {
   std::unordered_set<std::string> m_movedAway;  // old paths, as they are
   std::unordered_map<std::string, CString> m_taken;  // by name key: the paths the renames took
   std::unordered_set<std::string> m_freed;           // name keys of the paths they freed
+  std::unordered_map<std::string, CString> m_origin;  // by name key: where the file there stands on the disk
 };

@@ -4,17 +4,28 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <exception>
+#include <map>
 
 #include "FileFind.h"
+#include "Mbcs.h"
 #include "Platform.h"
 #include "RenameJob.h"
 #include "System.h"
 
 namespace {
 
-const char kMagic[] = "nomvane-history\t1";
+const char kMagic[] = "nomvane-history";
+const char kVersion[] = "2";
 const char kSuffix[] = ".nvh";
+// The first line up to the counter of unrecorded renames, which is
+// rewritten in place.
+const size_t kCounterOffset = sizeof kMagic - 1 + 1 + sizeof kVersion - 1 + 1;
+const int kCounterDigits = 10;
+// What --history reads of each file: enough for the two lines of a head
+// (the texts of a pass are rarely longer), and the end line.
+const size_t kHeadBytes = size_t{64} * 1024;
+const size_t kTailBytes = 256;
 
 std::string Escaped(const CString& field) {
   static const char hex[] = "0123456789ABCDEF";
@@ -40,6 +51,7 @@ int HexDigit(char c) {
 
 bool Unescaped(const std::string& field, CString& out) {
   std::string text;
+  text.reserve(field.size());
   for (size_t i = 0; i < field.size(); ++i) {
     if (field[i] != '%') {
       text += field[i];
@@ -67,18 +79,183 @@ std::vector<std::string> Fields(const std::string& line) {
   }
 }
 
-bool Number(const std::string& field, int64_t& value) {
-  if (field.empty()) return false;
-  char* end = nullptr;
-  value = std::strtoll(field.c_str(), &end, 10);
-  return *end == '\0';
+bool Number(const std::string& field, uint64_t& value) {
+  if (field.empty() || field.size() > 20) return false;
+  value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
 }
 
-bool Number(const std::string& field, uint64_t& value) {
-  if (field.empty() || field[0] == '-') return false;
-  char* end = nullptr;
-  value = std::strtoull(field.c_str(), &end, 10);
-  return *end == '\0';
+bool Count(const std::string& field, int& value) {
+  uint64_t number = 0;
+  if (!Number(field, number) || number > 0x7FFFFFFF) return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+bool IsAbsolute(const CString& path) {
+  const std::string& p = path.str();
+  if (kPathSeparator == '/') return !p.empty() && p[0] == '/';
+  const bool drive = p.size() >= 3 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) &&
+                     p[1] == ':' && p[2] == '\\';
+  return drive || (p.size() >= 3 && p[0] == '\\' && p[1] == '\\');
+}
+
+// An entry directly in a folder: no separator, no parent or self, nothing
+// that reaches elsewhere. Judged on characters, as a Windows name's second
+// byte can be a backslash's.
+bool IsPlainName(const CString& name) {
+  const std::string& n = name.str();
+  if (n.empty() || n == "." || n == ".." || n.find('\0') != std::string::npos || n.find('/') != std::string::npos) {
+    return false;
+  }
+  const char* text = name.GetString();
+  const int length = name.GetLength();
+  for (int pos = 0; pos < length; pos += CharSizeAt(text, length, pos)) {
+    if (text[pos] == kPathSeparator || (kPathSeparator == '\\' && text[pos] == ':')) return false;
+  }
+  return true;
+}
+
+std::string CounterText(int count) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", kCounterDigits, count);
+  return text;
+}
+
+// A line at a time, in one sweep over the text; a last line without its
+// line end (cut by a kill, or by a full disk) is not given.
+class CLineReader {
+ public:
+  explicit CLineReader(const std::string& text) : m_text(text) {}
+  bool Next(std::string& line) {
+    if (m_pos >= m_text.size()) return false;
+    const size_t end = m_text.find('\n', m_pos);
+    if (end == std::string::npos) {
+      m_cut = true;
+      return false;
+    }
+    line.assign(m_text, m_pos, end - m_pos);
+    m_pos = end + 1;
+    ++m_number;
+    return true;
+  }
+  int Number() const { return m_number; }
+
+ private:
+  const std::string& m_text;
+  size_t m_pos = 0;
+  int m_number = 0;
+  bool m_cut = false;
+};
+
+bool Damaged(CHistoryPass& pass, int line, const std::string& what) {
+  pass.damage = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+bool ParseFirstLine(const std::string& line, CHistoryPass& pass) {
+  const std::vector<std::string> f = Fields(line);
+  if (f[0] != kMagic) return Damaged(pass, 1, "not a history file");
+  if (f.size() == 2 && f[1] == "1") {
+    pass.damage = "a history of the first format";
+    return false;
+  }
+  if (f.size() != 3 || f[1] != kVersion || f[2].size() != kCounterDigits || !Count(f[2], pass.unrecorded)) {
+    return Damaged(pass, 1, "a history of an unknown version");
+  }
+  return true;
+}
+
+bool ParsePassLine(const std::string& line, CHistoryPass& pass) {
+  const std::vector<std::string> f = Fields(line);
+  uint64_t time = 0, mode = 0;
+  if (f.size() != 12 || f[0] != "pass" || !Number(f[1], pass.sequence) || !Unescaped(f[2], pass.kind) ||
+      !Number(f[3], time) || !Unescaped(f[4], pass.dir) || !Unescaped(f[5], pass.encoding) ||
+      !Unescaped(f[6], pass.search) || !Unescaped(f[7], pass.replace) || !Number(f[8], mode) ||
+      !Number(f[9], pass.target) || !Number(f[10], pass.run) || !Unescaped(f[11], pass.root)) {
+    return Damaged(pass, 2, "the head of the entry is unreadable");
+  }
+  pass.time = static_cast<int64_t>(time);
+  pass.mode = mode ? 1 : 0;
+  if (pass.kind != "pass" && pass.kind != "undo" && pass.kind != "redo") return Damaged(pass, 2, "an unknown kind");
+  if (!IsAbsolute(pass.dir) || !IsAbsolute(pass.root)) return Damaged(pass, 2, "the folder is no absolute path");
+  if (pass.sequence == 0 || pass.run == 0 || pass.run > pass.sequence) {
+    return Damaged(pass, 2, "its run comes after it");
+  }
+  // An undo names an earlier pass: never itself nor a later entry, so that
+  // no chain of entries can lead back to where it began.
+  if (pass.kind == "pass" ? pass.target != 0 : pass.target == 0 || pass.target >= pass.sequence) {
+    return Damaged(pass, 2, "it names itself or a later entry as the pass it takes back");
+  }
+  return true;
+}
+
+bool ParseEndLine(const std::string& line, CHistoryPass& pass) {
+  const std::vector<std::string> f = Fields(line);
+  int unrecorded = 0;
+  if (f.size() != 5 || f[0] != "end" || !Count(f[1], pass.done) || !Count(f[2], pass.failed) ||
+      !Count(f[3], unrecorded) || !Count(f[4], pass.lost)) {
+    return false;
+  }
+  // The head's counter may have been rewritten where the end line could
+  // not be written, and the other way round: the higher one holds.
+  pass.unrecorded = std::max(pass.unrecorded, unrecorded);
+  pass.ended = true;
+  return true;
+}
+
+bool ParseRecords(CLineReader& lines, CHistoryPass& pass) {
+  std::string line;
+  while (lines.Next(line)) {
+    const int number = lines.Number();
+    if (pass.ended) return Damaged(pass, number, "a record after the end line");
+    if (line.find('\0') != std::string::npos) return Damaged(pass, number, "a zero byte");
+    const std::vector<std::string> f = Fields(line);
+    if (f[0] == "rename" && f.size() == 7) {
+      CHistoryRename rename;
+      if (!Unescaped(f[1], rename.oldName) || !Unescaped(f[2], rename.newName) ||
+          !Number(f[3], rename.state.volume) || !Number(f[4], rename.state.index) ||
+          !Number(f[5], rename.state.size) || !Number(f[6], rename.state.modified)) {
+        return Damaged(pass, number, "an unreadable rename");
+      }
+      if (!IsPlainName(rename.oldName) || !IsPlainName(rename.newName)) {
+        return Damaged(pass, number, "a rename of something that is not directly in the folder");
+      }
+      pass.renames.push_back(rename);
+    } else if (f[0] == "refused" && f.size() == 1) {
+      if (pass.renames.empty() || pass.renames.back().outcome != CHistoryRename::done) {
+        return Damaged(pass, number, "a refusal without its rename");
+      }
+      pass.renames.back().outcome = CHistoryRename::refused;
+    } else if (f[0] == "kept" && f.size() == 4 && pass.kind != "pass") {
+      ++pass.kept;
+    } else if (f[0] == "end") {
+      if (!ParseEndLine(line, pass)) return Damaged(pass, number, "an unreadable end line");
+    } else {
+      return Damaged(pass, number, "an unknown record");
+    }
+  }
+  return true;
+}
+
+// The sequence and run numbers of a history file's name.
+bool NameNumbers(const std::string& name, uint64_t& sequence, uint64_t& run) {
+  if (name.size() != 21 + sizeof kSuffix - 1 || name[10] != '-' || name.compare(21, std::string::npos, kSuffix) != 0) {
+    return false;
+  }
+  return Number(name.substr(0, 10), sequence) && Number(name.substr(11, 10), run);
+}
+
+std::string FileNameOf(uint64_t sequence, uint64_t run) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%010" PRIu64 "-%010" PRIu64 "%s", sequence, run, kSuffix);
+  return name;
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {
@@ -86,7 +263,7 @@ bool EndsWith(const std::string& text, const char* suffix) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The history files' names, oldest first.
+// The history files' names.
 std::vector<std::string> HistoryFiles(const CString& dir) {
   std::vector<std::string> names;
   CFileFind find;
@@ -97,125 +274,290 @@ std::vector<std::string> HistoryFiles(const CString& dir) {
     const std::string name = find.GetFileName().str();
     if (!find.IsDirectory() && EndsWith(name, kSuffix)) names.push_back(name);
   }
-  std::sort(names.begin(), names.end());
   return names;
+}
+
+CString RealPath(const CString& dir) {
+  CString real;
+  return RealDirectoryPath(dir, real) ? real : dir;
 }
 
 }  // namespace
 
-CHistoryWriter::CHistoryWriter(const CString& kind, const CRenameJob& job, const CString& undoes) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%" PRId64, NowMilliseconds());
-  m_header = std::string(kMagic) + "\npass\t" + Escaped(kind) + "\t" + time + "\t" + Escaped(job.m_strDir) + "\t" +
-             Escaped(job.m_strSearch) + "\t" + Escaped(job.m_strReplace) + "\t" + (job.m_bReplaceAll ? "1" : "0") +
-             "\t" + Escaped(undoes) + "\n";
+CHistoryWriter::CHistoryWriter(const CRenameJob& job, const CHistoryOptions& options)
+    : m_options(options), m_run(options.run ? options.run : &m_ownRun), m_jobDir(job.m_strDir),
+      m_exceptions(std::uncaught_exceptions()) {
+  if (!options.run) m_ownRun.root = job.m_strDir;
+  m_dir = RealPath(job.m_strDir);
+  m_texts = Escaped(job.m_strSearch) + "\t" + Escaped(job.m_strReplace) + "\t" + (job.m_bReplaceAll ? "1" : "0");
 }
 
-CHistoryWriter::~CHistoryWriter() = default;
+CHistoryWriter::~CHistoryWriter() {
+  // A file error ended the pass at the rename under way: the system
+  // refused it. A pass that is simply dropped leaves its last rename's
+  // outcome open, as a kill does.
+  if (m_pending && std::uncaught_exceptions() > m_exceptions) WriteLine("refused\n");
+}
 
 bool CHistoryWriter::Open() {
   if (m_opened) return m_file.IsOpen();
   m_opened = true;
-  if (!QueryHistoryDirectory(m_directory)) return false;
-  const int64_t now = NowMilliseconds();
-  const std::tm utc = UtcTime(now);
-  // Two passes of one process within one millisecond: the number at the
-  // end keeps them apart, in their order.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[80];
-    std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%03d-%lu-%02d%s", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(now % 1000), CurrentProcessId(),
-                  attempt, kSuffix);
-    if (m_file.Create(m_directory + kPathSeparator + name)) {
-      m_fileName = name;
-      if (!m_file.Append(m_header.data(), m_header.size())) m_incomplete = true;
-      return true;
-    }
+  if (!QueryHistoryDirectory(m_directory)) {
+    m_why = CHistoryRefusal::noFolder;
+    return false;
   }
+  uint64_t highest = 0;
+  for (const std::string& name : HistoryFiles(m_directory)) {
+    uint64_t sequence = 0, run = 0;
+    if (NameNumbers(name, sequence, run)) highest = std::max(highest, sequence);
+  }
+  // Another process may take a number first: the next one then.
+  for (uint64_t sequence = highest + 1; sequence <= highest + 1000; ++sequence) {
+    const uint64_t run = m_run->id ? m_run->id : sequence;
+    const std::string name = FileNameOf(sequence, run);
+    const CString path = m_directory + kPathSeparator + name.c_str();
+    if (!m_file.Create(path)) {
+      if (CFile::GetStatus(path)) continue;
+      break;
+    }
+    m_fileName = name.c_str();
+    m_sequence = sequence;
+    m_run->id = run;
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%s\t%" PRId64, sequence, m_options.kind,
+                  NowMilliseconds());
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "\t%" PRIu64 "\t%" PRIu64 "\t", m_options.target, run);
+    const std::string head = std::string(kMagic) + "\t" + kVersion + "\t" + CounterText(0) + "\npass" + numbers +
+                             "\t" + Escaped(m_dir) + "\t" + Escaped(m_options.encoding) + "\t" + m_texts + tail +
+                             Escaped(RealPath(m_run->root)) + "\n";
+    if (m_file.Append(head.data(), head.size())) return true;
+    m_why = CHistoryRefusal::notWritable;
+    m_where = path;
+    return false;
+  }
+  m_why = CHistoryRefusal::notCreatable;
+  m_where = m_directory;
   return false;
 }
 
-void CHistoryWriter::WriteLine(const std::string& line) {
-  if (!Open() || !m_file.Append(line.data(), line.size())) m_incomplete = true;
+bool CHistoryWriter::WriteLine(const std::string& line) {
+  if (!Open()) return false;
+  if (m_file.Append(line.data(), line.size())) return true;
+  m_why = CHistoryRefusal::notWritable;
+  m_where = m_directory + kPathSeparator + m_fileName;
+  return false;
+}
+
+void CHistoryWriter::Lost(CHistoryRefusal::Why why, const CString& oldPath, const CString& newPath) {
+  if (m_options.writeFirst) throw CHistoryRefusal(why, m_where, oldPath, newPath);
+  m_pendingLost = true;
+}
+
+bool CHistoryWriter::NameOf(const CString& path, std::string& name) const {
+  const std::string& p = path.str();
+  const std::string prefix = m_jobDir.str() + kPathSeparator;
+  if (p.compare(0, prefix.size(), prefix) != 0) return false;
+  name = p.substr(prefix.size());
+  return IsPlainName(CString(name));
 }
 
 void CHistoryWriter::OnRenaming(const CString& oldPath, const CString& newPath) {
+  m_pending = true;
+  m_pendingLost = false;
+  std::string oldName, newName;
   CFileState state;
-  if (!CFile::GetState(oldPath, state)) m_incomplete = true;
+  if (!NameOf(oldPath, oldName) || !NameOf(newPath, newName)) {
+    m_pending = false;
+    Lost(CHistoryRefusal::outsideFolder, oldPath, newPath);
+    m_pending = true;
+    return;
+  }
+  if (!CFile::GetState(oldPath, state)) {
+    m_pending = false;
+    Lost(CHistoryRefusal::noIdentity, oldPath, newPath);
+    m_pending = true;
+    return;
+  }
   char numbers[96];
   std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\n", state.volume,
                 state.index, state.size, state.modified);
-  WriteLine("rename\t" + Escaped(oldPath) + "\t" + Escaped(newPath) + numbers);
+  if (!WriteLine("rename\t" + Escaped(CString(oldName)) + "\t" + Escaped(CString(newName)) + numbers)) {
+    m_pending = false;
+    Lost(m_why, oldPath, newPath);
+    m_pending = true;
+  }
+}
+
+void CHistoryWriter::OnRenamed(const CString&, const CString&) {
+  m_pending = false;
+  if (!m_pendingLost) {
+    ++m_done;
+    return;
+  }
+  m_pendingLost = false;
+  ++m_unrecorded;
+  RecordUnrecorded();
+}
+
+void CHistoryWriter::RecordUnrecorded() {
+  if (!m_file.IsOpen()) return;
+  const std::string counter = CounterText(m_unrecorded);
+  m_file.WriteAt(kCounterOffset, counter.data(), counter.size());
+}
+
+void CHistoryWriter::OnFailed(const CString&, const CString&, ProbeResult) {
+  // The rename was tried and not made: its record says so.
+  ++m_failed;
+  if (!m_pending) return;
+  m_pending = false;
+  if (m_pendingLost) {
+    m_pendingLost = false;
+    return;
+  }
+  WriteLine("refused\n");
+}
+
+void CHistoryWriter::OnRefused() {
+  m_pending = false;
+  ++m_failed;
+  if (m_pendingLost) return;
+  WriteLine("refused\n");
+}
+
+void CHistoryWriter::OnKept(const CString& fromPath, const CString& toPath, const char* why, bool lost) {
+  std::string from, to;
+  if (!NameOf(fromPath, from) || !NameOf(toPath, to)) return;
+  if (lost) {
+    ++m_lost;
+  } else if (std::string(why) == "back" || std::string(why) == "forward") {
+    ++m_done;
+  } else {
+    ++m_failed;
+  }
+  WriteLine("kept\t" + Escaped(CString(from)) + "\t" + Escaped(CString(to)) + "\t" + why + "\n");
 }
 
 void CHistoryWriter::Finish() {
-  if (!m_opened) return;  // nothing was renamed, nothing is recorded
-  char line[64];
-  std::snprintf(line, sizeof line, "end\t%d\t%d\t%s\n", m_renamed, m_failed, m_incomplete ? "incomplete" : "complete");
+  // A pass that renamed nothing leaves no entry; an undo or redo always
+  // does, so that it is never taken again for one that is still to come.
+  if (!m_opened && std::string(m_options.kind) == "pass") return;
+  char line[96];
+  std::snprintf(line, sizeof line, "end\t%d\t%d\t%d\t%d\n", m_done, m_failed, m_unrecorded, m_lost);
   WriteLine(line);
   if (!m_file.IsOpen()) return;
   m_file.Finish();
-  const std::vector<std::string> names = HistoryFiles(m_directory);
-  for (size_t i = 0; i + kHistoryPassesKept < names.size(); ++i) {
-    CFile::TryRemove(m_directory + kPathSeparator + names[i].c_str());
+
+  // The newest runs are kept, every file of a run alike. Files of the
+  // first format are older than any of this one, each a run of its own.
+  std::vector<std::vector<std::string>> units;
+  std::map<uint64_t, std::vector<std::string>> runs;
+  std::vector<std::string> old;
+  for (const std::string& name : HistoryFiles(m_directory)) {
+    uint64_t sequence = 0, run = 0;
+    if (NameNumbers(name, sequence, run)) {
+      runs[run].push_back(name);
+    } else {
+      old.push_back(name);
+    }
+  }
+  std::sort(old.begin(), old.end());
+  units.reserve(old.size() + runs.size());
+  for (const std::string& name : old) units.push_back({name});
+  for (const auto& run : runs) units.push_back(run.second);
+  for (size_t i = 0; i + kHistoryRunsKept < units.size(); ++i) {
+    for (const std::string& name : units[i]) CFile::TryRemove(m_directory + kPathSeparator + name.c_str());
   }
 }
 
 bool ParseHistory(const std::string& text, CHistoryPass& pass) {
-  size_t start = 0;
-  int lineNumber = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    // A last line without its line end was cut by a kill: not read. Nor is
-    // what follows a zero byte, which no record holds.
-    if (end == std::string::npos || text.find('\0', start) < end) break;
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    const std::vector<std::string> f = Fields(line);
-    if (lineNumber++ == 0) {
-      if (line != kMagic) return false;
-      continue;
-    }
-    if (f[0] == "pass" && f.size() == 8) {
-      int64_t number = 0;
-      if (!Unescaped(f[1], pass.kind) || !Number(f[2], pass.time) || !Unescaped(f[3], pass.dir) ||
-          !Unescaped(f[4], pass.search) || !Unescaped(f[5], pass.replace) || !Number(f[6], number) ||
-          !Unescaped(f[7], pass.undoes)) {
-        return false;
-      }
-      pass.mode = static_cast<int>(number);
-    } else if (f[0] == "rename" && f.size() == 7) {
-      CHistoryRename rename;
-      if (!Unescaped(f[1], rename.oldPath) || !Unescaped(f[2], rename.newPath) ||
-          !Number(f[3], rename.state.volume) || !Number(f[4], rename.state.index) ||
-          !Number(f[5], rename.state.size) || !Number(f[6], rename.state.modified)) {
-        return false;
-      }
-      pass.renames.push_back(rename);
-    } else if (f[0] == "end" && f.size() == 4) {
-      int64_t renamed = 0, failed = 0;
-      if (!Number(f[1], renamed) || !Number(f[2], failed)) return false;
-      pass.ended = true;
-      pass.renamed = static_cast<int>(renamed);
-      pass.failed = static_cast<int>(failed);
-      pass.complete = f[3] == "complete";
-    } else {
-      return false;
-    }
+  CLineReader lines(text);
+  std::string line;
+  if (!lines.Next(line)) return Damaged(pass, 1, "empty or cut");
+  if (!ParseFirstLine(line, pass)) return false;
+  if (!lines.Next(line)) return Damaged(pass, 2, "cut in its head");
+  if (!ParsePassLine(line, pass)) return false;
+  pass.recordsRead = true;
+  ParseRecords(lines, pass);
+  // The last rename of an entry that did not end may or may not have been
+  // made.
+  if (!pass.ended && !pass.renames.empty() && pass.renames.back().outcome == CHistoryRename::done) {
+    pass.renames.back().outcome = CHistoryRename::unknown;
   }
-  return lineNumber >= 2 && !pass.kind.IsEmpty();
+  return true;
 }
 
-std::vector<CHistoryPass> ReadHistory() {
-  std::vector<CHistoryPass> passes;
-  CString dir;
-  if (!QueryHistoryDirectory(dir)) return passes;
-  for (const std::string& name : HistoryFiles(dir)) {
-    std::string text;
+bool ParseHistoryHead(const std::string& head, const std::string& tail, CHistoryPass& pass) {
+  CLineReader lines(head);
+  std::string line;
+  if (!lines.Next(line)) return Damaged(pass, 1, "empty or cut");
+  if (!ParseFirstLine(line, pass)) return false;
+  if (!lines.Next(line)) return Damaged(pass, 2, "cut in its head");
+  if (!ParsePassLine(line, pass)) return false;
+  // The end line is the last one of the file, when it is there.
+  const std::string& text = tail.empty() ? head : tail;
+  if (text.size() < 2 || text.back() != '\n') return true;
+  const size_t start = text.rfind('\n', text.size() - 2);
+  if (start == std::string::npos) return true;
+  const std::string last = text.substr(start + 1, text.size() - start - 2);
+  if (last.compare(0, 4, "end\t") == 0) ParseEndLine(last, pass);
+  return true;
+}
+
+bool ReadHistory(CHistory& history) {
+  history = CHistory();
+  if (!QueryHistoryDirectory(history.directory)) return false;
+  for (const std::string& name : HistoryFiles(history.directory)) {
+    uint64_t sequence = 0, run = 0;
+    if (!NameNumbers(name, sequence, run)) {
+      ++history.oldFormat;
+      continue;
+    }
+    std::string head, tail;
     CHistoryPass pass;
-    if (!ReadOwnFile(dir + kPathSeparator + name.c_str(), text) || !ParseHistory(text, pass)) continue;
     pass.file = name;
-    passes.push_back(pass);
+    if (!ReadOwnFileEnds(history.directory + kPathSeparator + name.c_str(), kHeadBytes, kTailBytes, head, tail)) {
+      history.problems.push_back(name + ": cannot be read (not a file of your own)");
+      continue;
+    }
+    // A head longer than what was read: the whole file.
+    if (head.size() == kHeadBytes && head.find('\n', head.find('\n') + 1) == std::string::npos &&
+        !ReadOwnFile(history.directory + kPathSeparator + name.c_str(), head)) {
+      history.problems.push_back(name + ": cannot be read");
+      continue;
+    }
+    if (!ParseHistoryHead(head, tail, pass)) {
+      history.problems.push_back(name + ": " + pass.damage);
+      continue;
+    }
+    if (pass.sequence != sequence || pass.run != run) {
+      history.problems.push_back(name + ": its name and its head disagree");
+      continue;
+    }
+    history.passes.push_back(pass);
   }
-  return passes;
+  std::sort(history.passes.begin(), history.passes.end(),
+            [](const CHistoryPass& a, const CHistoryPass& b) { return a.sequence < b.sequence; });
+  return true;
+}
+
+bool ReadRecords(CHistory& history, CHistoryPass& pass) {
+  if (pass.recordsRead) return pass.damage.empty();
+  std::string text;
+  CHistoryPass whole;
+  if (!ReadOwnFile(history.directory + kPathSeparator + pass.file, text)) {
+    whole.damage = "cannot be read";
+  } else {
+    ParseHistory(text, whole);
+  }
+  pass.recordsRead = true;
+  pass.renames = std::move(whole.renames);
+  pass.kept = whole.kept;
+  pass.damage = whole.damage;
+  if (!whole.ended && pass.ended) {
+    // Read anew, the file lost its end line: it is read as it stands now.
+    pass.ended = false;
+  }
+  if (!pass.damage.empty()) history.problems.push_back(pass.file.str() + ": " + pass.damage);
+  return pass.damage.empty();
 }

@@ -2,34 +2,65 @@
 // before the rename is made, so that a pass can be undone even after the
 // process was killed in its middle.
 //
-// One file a pass, in the user's history directory (QueryHistoryDirectory),
-// named "YYYYMMDD-HHMMSS-mmm-PID-NN.nvh" after the time of its first rename
-// (UTC) and the process, so that names sort by time; the newest 50 are kept. The file is
-// created at the pass's first rename, owner-only; a pass that renames
-// nothing leaves none. It is text, one record a line, its fields separated
-// by a tab; in a field, the bytes 0x00-0x1F, '%' and 0x7F are written as
-// "%XX" (two upper-case hex digits), so that no name can break a line:
+// One file an entry (a pass, an undo or a redo over one folder), in the
+// user's history directory (QueryHistoryDirectory), named
+// "SEQUENCE-RUN.nvh", both numbers of ten decimal digits. The sequence
+// number orders every entry whatever the clock says: a new file takes the
+// number after the highest one there, created exclusively, so two processes
+// never share one. RUN groups the entries of one run (every folder of a
+// recursive run): it is the sequence number of the run's first file, so a
+// lone pass has its own. The run's number is the ID that --history shows.
+// The files of the newest 50 runs are kept. A file is created at its
+// pass's first rename, owner-only; a pass that renames nothing leaves none,
+// an undo or redo always leaves one. It is text, one record a line, its
+// fields separated by a tab; in a field, the bytes 0x00-0x1F, '%' and 0x7F
+// are written as "%XX" (two upper-case hex digits), so that no name can
+// break a line:
 //
-//   nomvane-history<TAB>1
-//   pass<TAB>KIND<TAB>MILLISECONDS<TAB>DIR<TAB>SEARCH<TAB>REPLACEMENT<TAB>MODE<TAB>UNDOES
-//   rename<TAB>OLD PATH<TAB>NEW PATH<TAB>VOLUME<TAB>INDEX<TAB>SIZE<TAB>MODIFIED
+//   nomvane-history<TAB>2<TAB>UNRECORDED
+//   pass<TAB>SEQUENCE<TAB>KIND<TAB>MILLISECONDS<TAB>DIR<TAB>ENCODING<TAB>SEARCH<TAB>REPLACEMENT<TAB>MODE<TAB>TARGET<TAB>RUN<TAB>ROOT
+//   rename<TAB>OLD NAME<TAB>NEW NAME<TAB>VOLUME<TAB>INDEX<TAB>SIZE<TAB>MODIFIED
+//   refused
+//   kept<TAB>NAME NOW<TAB>NAME WANTED<TAB>WHY
 //   ...
-//   end<TAB>RENAMED<TAB>FAILED<TAB>complete|incomplete
+//   end<TAB>DONE<TAB>FAILED<TAB>UNRECORDED<TAB>LOST
 //
-// KIND is "pass" (a pass of the window or the command line) or "undo" (an
-// undo, whose UNDOES names the history file of the pass it undid; empty for
-// a pass). MODE is 1 for every occurrence, 0 for the first. The numbers are
-// decimal; VOLUME, INDEX, SIZE and MODIFIED are the file's state before its
-// rename (CFileState: device and inode, or volume serial and file index,
-// with size and last write). Each rename line is handed to the system
-// before the rename is made (CRecordFile); a process killed in its middle
-// can leave zero bytes behind the last line, which end the reading. The end line comes when the pass ends
-// normally; "incomplete" says that some record could not be written. A
-// file without an end line belongs to a pass that was ended by a file error
-// or killed.
+// UNRECORDED in the first line has ten digits and is rewritten in place
+// (no new space is needed for it, also on a full disk): the renames made
+// whose record could not be written; a history that says 0 there is
+// complete. KIND is "pass" (a pass of the window or the command line),
+// "undo" or "redo"; TARGET is the sequence number of the pass an undo or
+// redo takes back or forward (0 for a pass), always lower than its own. DIR
+// is the folder as its real absolute path (the full path on Windows), ROOT
+// the run's folder; ENCODING the names' character set as --name-encoding
+// names it ("auto": the system's). MODE is 1 for every occurrence, 0 for
+// the first. The names are entries directly in DIR; a record naming
+// anything else is damaged. VOLUME, INDEX, SIZE and MODIFIED are the file's
+// state before its rename (CFileState).
+//
+// Each rename line is handed to the system before the rename is tried
+// (CRecordFile). A rename was made unless a "refused" line follows it (it
+// was not made: the new name proved taken, no file can have it, or the
+// file system refused it); the last rename of a file without an end line
+// is of unknown outcome (the process was killed before or after it). An undo
+// or redo also writes a "kept" line for each file it does not move, with
+// why: "back" or "forward" (already where it goes), "gone", "changed",
+// "taken" or "refused" (the rename back was refused, or no file can have
+// the name). The end line comes when the entry ends normally: DONE renames
+// made (an undo: files back under their old names), FAILED files not
+// renamed (an undo: files that a later undo may still bring back: "taken",
+// "refused"), UNRECORDED as above, LOST (an undo: files that no undo can
+// bring back: "gone", "changed").
+//
+// Files of the first format ("nomvane-history<TAB>1") are not read: their
+// folders were recorded as typed, which cannot be told apart safely; they
+// are counted, and still kept until 50 newer runs push them out.
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CString.h"
@@ -39,65 +70,174 @@
 
 class CRenameJob;
 
-struct CHistoryRename {
-  CString oldPath;
-  CString newPath;
-  CFileState state;
+constexpr int kHistoryRunsKept = 50;
+
+// One run of passes recorded as one entry: every folder of a recursive
+// run. Hand the same object to the writer of each of its passes; the run
+// takes its number from the first one that records anything.
+struct CHistoryRun {
+  CString root;     // the run's folder, as given
+  uint64_t id = 0;  // 0 until the first pass of the run recorded something
 };
 
-struct CHistoryPass {
-  CString file;  // the history file's name, which names the pass
-  CString kind;  // "pass" or "undo"
-  int64_t time = 0;
-  CString dir;
-  CString search;
-  CString replace;
-  int mode = 0;
-  CString undoes;
-  std::vector<CHistoryRename> renames;
-  bool ended = false;  // the end line is there
-  int renamed = 0;
-  int failed = 0;
-  bool complete = false;
+// Why the history stopped a pass that may not rename unrecorded files, at
+// the rename it did not let happen.
+class CHistoryRefusal : public std::runtime_error {
+ public:
+  enum Why {
+    noFolder,       // no folder of the user's own can hold the history
+    notCreatable,   // no file can be created in the history folder (where)
+    notWritable,    // the history file (where) cannot be written: a full disk
+    outsideFolder,  // the rename is not directly in the pass's folder
+    noIdentity,     // the file's identity cannot be read
+  };
+  CHistoryRefusal(Why why, CString where, CString oldPath, CString newPath)
+      : std::runtime_error("the history cannot record the rename"), m_why(why), m_where(std::move(where)),
+        m_oldPath(std::move(oldPath)), m_newPath(std::move(newPath)) {}
+  Why Reason() const { return m_why; }
+  const CString& Where() const { return m_where; }
+  const CString& OldPath() const { return m_oldPath; }
+  const CString& NewPath() const { return m_newPath; }
+
+ private:
+  Why m_why;
+  CString m_where;
+  CString m_oldPath;
+  CString m_newPath;
 };
 
-constexpr int kHistoryPassesKept = 50;
+struct CHistoryOptions {
+  // "pass", "undo" or "redo"; an undo and a redo name their pass by its
+  // sequence number.
+  const char* kind = "pass";
+  uint64_t target = 0;
+  // The names' character set as --name-encoding names it.
+  CString encoding = "auto";
+  // The run the pass belongs to; none: a run of its own.
+  CHistoryRun* run = nullptr;
+  // Write first: a rename whose record cannot be written is not made;
+  // OnRenaming raises CHistoryRefusal instead (the command line). Otherwise
+  // the pass goes on and the history says how many renames it could not
+  // record (the window).
+  bool writeFirst = false;
+};
 
-// Records one pass as it runs; listen to the pass with it. Nothing it
-// fails to write changes the pass: the record says it is incomplete.
+// Records one pass (or undo, or redo) as it runs; listen to it with this.
 class CHistoryWriter : public CPassObserver {
  public:
-  CHistoryWriter(const CString& kind, const CRenameJob& job, const CString& undoes = CString());
+  CHistoryWriter(const CRenameJob& job, const CHistoryOptions& options);
+  CHistoryWriter(const char* kind, const CRenameJob& job) : CHistoryWriter(job, Kind(kind)) {}
   ~CHistoryWriter() override;
   CHistoryWriter(const CHistoryWriter&) = delete;
   CHistoryWriter& operator=(const CHistoryWriter&) = delete;
 
   void OnRenaming(const CString& oldPath, const CString& newPath) override;
-  void OnRenamed(const CString&, const CString&) override { ++m_renamed; }
-  void OnFailed(const CString&, const CString&, ProbeResult) override { ++m_failed; }
+  void OnRenamed(const CString& oldPath, const CString& newPath) override;
+  void OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) override;
+
+  // An undo's or redo's own outcomes: the rename under way was refused; a
+  // file it leaves where it is, and why ("back", "gone", ...); `lost` when
+  // no later undo can move it.
+  void OnRefused();
+  void OnKept(const CString& fromPath, const CString& toPath, const char* why, bool lost);
 
   // The pass ended normally: the end line, the file synced to the disk,
-  // and the oldest files beyond the newest 50 removed.
+  // and the runs beyond the newest 50 removed. An undo or redo that moved
+  // nothing is recorded all the same.
   void Finish();
 
   // The history file's name; empty while nothing was recorded.
   const CString& FileName() const { return m_fileName; }
+  uint64_t Sequence() const { return m_sequence; }
 
  private:
+  static CHistoryOptions Kind(const char* kind) {
+    CHistoryOptions options;
+    options.kind = kind;
+    return options;
+  }
   bool Open();
-  void WriteLine(const std::string& line);
+  bool WriteLine(const std::string& line);
+  void Lost(CHistoryRefusal::Why why, const CString& oldPath, const CString& newPath);
+  void RecordUnrecorded();
+  bool NameOf(const CString& path, std::string& name) const;
 
-  std::string m_header;
+  CHistoryOptions m_options;
+  CHistoryRun m_ownRun;
+  CHistoryRun* m_run;
+  CString m_jobDir;  // as the pass's paths begin
+  CString m_dir;     // its real absolute path
+  std::string m_texts;  // the header's fields after ROOT's place: search, replacement, mode
   CString m_directory;
   CString m_fileName;
+  uint64_t m_sequence = 0;
   CRecordFile m_file;
   bool m_opened = false;
-  bool m_incomplete = false;
-  int m_renamed = 0;
+  bool m_pending = false;       // a rename was announced and is not made yet
+  bool m_pendingLost = false;   // and its record could not be written
+  int m_exceptions = 0;         // uncaught exceptions when the writer was made
+  CHistoryRefusal::Why m_why = CHistoryRefusal::noFolder;  // why the history could not be written
+  CString m_where;
+  int m_done = 0;
   int m_failed = 0;
+  int m_unrecorded = 0;
+  int m_lost = 0;
 };
 
-// Reads one history file's text; false when it is no history.
+struct CHistoryRename {
+  enum Outcome { done, refused, unknown };
+  CString oldName;  // directly in the pass's folder
+  CString newName;
+  CFileState state;
+  Outcome outcome = done;
+};
+
+// One history file: its head and end line always, its records once read.
+struct CHistoryPass {
+  CString file;  // the history file's name
+  uint64_t sequence = 0;
+  CString kind;  // "pass", "undo" or "redo"
+  int64_t time = 0;
+  CString dir;
+  CString encoding;
+  CString search;
+  CString replace;
+  int mode = 0;
+  uint64_t target = 0;
+  uint64_t run = 0;
+  CString root;
+  bool ended = false;  // the end line is there
+  int done = 0;
+  int failed = 0;
+  int unrecorded = 0;
+  int lost = 0;
+  bool recordsRead = false;
+  std::vector<CHistoryRename> renames;
+  int kept = 0;
+  // What is wrong with the file from where it could no longer be read;
+  // empty when it was read whole.
+  std::string damage;
+};
+
+// Reads a history file's whole text (with `head` only its first two lines
+// and, when it is there, its end line, which `tail` holds: the file's last
+// bytes). False when even its head cannot be read; `damage` then says why,
+// and after a true answer says where the rest stopped being readable.
 bool ParseHistory(const std::string& text, CHistoryPass& pass);
-// Every recorded pass that can be read, oldest first.
-std::vector<CHistoryPass> ReadHistory();
+bool ParseHistoryHead(const std::string& head, const std::string& tail, CHistoryPass& pass);
+
+// What the history directory holds: every entry's head and end line, in
+// the order of their sequence numbers.
+struct CHistory {
+  CString directory;
+  std::vector<CHistoryPass> passes;
+  // "FILE: what is wrong", for each file that could not be read whole.
+  std::vector<std::string> problems;
+  int oldFormat = 0;  // files of the first format, not read
+};
+
+// False when there is no history directory to read.
+bool ReadHistory(CHistory& history);
+// Reads the records of one entry; false, with the problem added, when they
+// could not all be read (those before the damage are kept).
+bool ReadRecords(CHistory& history, CHistoryPass& pass);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CString.h"
+#include "File.h"
 
 // How a pass ended when it returned. A file error (a refused rename or
 // removal) does not return: it raises CFileException and leaves the pass at
@@ -83,6 +84,10 @@ class CPassMedium {
     if (probe == ProbeResult::free) Rename(oldPath, newPath);
     return probe;
   }
+  // The state of the entry under the path, which tells an undo whether it
+  // is still the file a pass renamed; false when there is none. A dry run
+  // answers for the names its simulated renames took and freed.
+  virtual bool FileState(const CString& path, CFileState& state) { return CFile::GetState(path, state); }
 };
 
 // What a front end hears of a running pass. Every hook does nothing unless

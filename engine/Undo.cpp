@@ -1,102 +1,297 @@
 #include "Undo.h"
 
-#include <set>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_set>
 
 #include "FileException.h"
+#include "FolderLock.h"
+#include "PassContract.h"
+#include "Platform.h"
 #include "RenameJob.h"
 #include "System.h"
 
 namespace {
 
-// The same file, unchanged since the pass recorded it: its identity, size
-// and last write. A rename changes none of them.
-bool IsRecordedFile(const CString& path, const CFileState& recorded) {
+// The same file, unchanged since the pass recorded it: its number on its
+// volume, its size and its last write, which a rename changes none of. The
+// volume is not compared: POSIX numbers a device anew each time it is
+// mounted (a disk plugged in again gets another), and the step looks only
+// inside the recorded folder, which already fixes the volume.
+bool IsRecordedFile(CPassMedium& medium, const CString& path, const CFileState& recorded) {
   CFileState now;
-  return CFile::GetState(path, now) && now == recorded;
+  return medium.FileState(path, now) && now.index == recorded.index && now.size == recorded.size &&
+         now.modified == recorded.modified;
 }
 
-}  // namespace
-
-bool IsUndone(const std::vector<CHistoryPass>& passes, const CHistoryPass& pass) {
-  // Undone by an undo that undid every rename and was not undone in turn.
-  for (const CHistoryPass& other : passes) {
-    if (other.kind == "undo" && other.undoes == pass.file && other.ended && other.failed == 0 &&
-        !IsUndone(passes, other)) {
-      return true;
-    }
-  }
-  return false;
+bool Exists(CPassMedium& medium, const CString& path) {
+  CFileState now;
+  return medium.FileState(path, now);
 }
 
-const CHistoryPass* PassToUndo(const std::vector<CHistoryPass>& passes, const CString& dir) {
-  const CString key = dir.IsEmpty() ? CString() : DirectoryKey(dir);
-  for (auto pass = passes.rbegin(); pass != passes.rend(); ++pass) {
-    if (pass->renames.empty() || IsUndone(passes, *pass)) continue;
-    if (!dir.IsEmpty() && DirectoryKey(pass->dir) != key) continue;
-    return &*pass;
+const CHistoryEntry* EntryById(const std::vector<CHistoryEntry>& entries, uint64_t id) {
+  for (const CHistoryEntry& entry : entries) {
+    if (entry.id == id) return &entry;
   }
   return nullptr;
 }
 
-std::vector<CUndoStep> UndoPass(const CHistoryPass& pass, bool dryRun, CPassObserver& observer) {
-  // The undo's own record: a pass over the same directory, from the new
-  // names back to the old ones.
-  CRenameJob undo;
-  undo.SetUp(pass.dir, pass.replace, pass.search, pass.search.IsEmpty(), pass.mode);
-  CHistoryWriter history("undo", undo, pass.file);
-  CObserverPair both(history, observer);
-  // No copy is made: the cast only spells out the conversion to the base,
-  // without which cppcheck takes the result for a temporary.
-  CPassObserver& tell = dryRun ? observer : static_cast<CPassObserver&>(both);
+bool IsOver(const CHistoryEntry& entry, const CString& key) {
+  if (key.IsEmpty() || DirectoryKey(entry.root) == key) return true;
+  for (const CHistoryPass* member : entry.members) {
+    if (DirectoryKey(member->dir) == key) return true;
+  }
+  return false;
+}
 
-  // In a dry run nothing moves: the names that earlier steps would free and
-  // take are kept here, compared as the file system compares names.
-  std::set<std::string> freed, takenBySteps;
-  auto existsNow = [&](const CString& path) {
-    const std::string key = CFile::NameKey(path);
-    if (takenBySteps.count(key)) return true;
-    if (freed.count(key)) return false;
-    return CFile::GetStatus(path);
-  };
+bool InPlace(const CHistory& history, const CHistoryEntry& entry, CStackMove move) {
+  return EveryMemberIs(history, entry, move == CStackMove::undo ? CPassState::undone : CPassState::forward);
+}
 
-  std::vector<CUndoStep> steps;
-  int failed = 0;
-  for (auto record = pass.renames.rbegin(); record != pass.renames.rend(); ++record) {
-    CUndoStep step;
-    step.from = record->newPath;
-    step.to = record->oldPath;
-    const bool movedInDryRun = dryRun && freed.count(CFile::NameKey(step.from));
-    if (!movedInDryRun && IsRecordedFile(step.from, record->state)) {
-      if (existsNow(step.to)) {
-        step.outcome = CUndoStep::taken;
-      } else if (dryRun) {
-        freed.insert(CFile::NameKey(step.from));
-        takenBySteps.erase(CFile::NameKey(step.from));
-        takenBySteps.insert(CFile::NameKey(step.to));
+}  // namespace
+
+std::vector<CHistoryEntry> HistoryEntries(CHistory& history) {
+  std::map<uint64_t, CHistoryEntry> runs;
+  std::map<uint64_t, const CHistoryPass*> bySequence;
+  for (const CHistoryPass& pass : history.passes) bySequence[pass.sequence] = &pass;
+  std::map<uint64_t, bool> broken;
+  for (CHistoryPass& pass : history.passes) {
+    CHistoryEntry& entry = runs[pass.run];
+    if (entry.members.empty()) {
+      entry.id = pass.run;
+      entry.kind = pass.kind;
+      entry.root = pass.root;
+    }
+    // Every member an entry of the same kind and root; an undo's members
+    // all take back members of one earlier pass entry.
+    uint64_t target = 0;
+    if (pass.kind != "pass") {
+      const auto undone = bySequence.find(pass.target);
+      if (undone == bySequence.end() || undone->second->kind != "pass") {
+        broken[pass.run] = true;
       } else {
-        tell.OnRenaming(step.from, step.to);
-        try {
-          CFile::Rename(step.from, step.to);
-          tell.OnRenamed(step.from, step.to);
-        } catch (const CFileException& e) {
-          // One refused rename ends nothing: the rest is still undone.
-          step.outcome = CUndoStep::refused;
-          step.error = e.GetErrorMessage();
+        target = undone->second->run;
+      }
+    }
+    if (entry.kind != pass.kind || entry.root != pass.root || (!entry.members.empty() && entry.target != target)) {
+      broken[pass.run] = true;
+    }
+    entry.target = target;
+    entry.members.push_back(&pass);
+    entry.newest = std::max(entry.newest, pass.sequence);
+  }
+  std::vector<CHistoryEntry> entries;
+  for (auto& run : runs) {
+    if (broken[run.first] && run.second.kind == "pass") {
+      history.problems.push_back(run.second.members.front()->file.str() + ": the files of its run disagree");
+      continue;
+    }
+    // An undo whose pass is no longer kept is only shown.
+    if (broken[run.first]) run.second.target = 0;
+    entries.push_back(run.second);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const CHistoryEntry& a, const CHistoryEntry& b) { return a.newest < b.newest; });
+  return entries;
+}
+
+CPassState StateOf(const CHistory& history, const CHistoryPass& pass) {
+  // The passes are in sequence order: the last one naming it is the newest.
+  const CHistoryPass* newest = nullptr;
+  for (const CHistoryPass& other : history.passes) {
+    if (other.kind != "pass" && other.target == pass.sequence) newest = &other;
+  }
+  if (!newest) return CPassState::forward;
+  const bool whole = newest->ended && newest->failed == 0;
+  if (newest->kind == "undo") return whole ? CPassState::undone : CPassState::partlyUndone;
+  return whole ? CPassState::forward : CPassState::partlyRedone;
+}
+
+bool EveryMemberIs(const CHistory& history, const CHistoryEntry& entry, CPassState state) {
+  for (const CHistoryPass* member : entry.members) {
+    if (StateOf(history, *member) != state) return false;
+  }
+  return true;
+}
+
+CStackChoice ChooseFromStack(const CHistory& history, const std::vector<CHistoryEntry>& entries, const CString& dir,
+                             CStackMove move) {
+  const CString key = dir.IsEmpty() ? CString() : DirectoryKey(dir);
+  CStackChoice choice;
+  std::vector<const CHistoryEntry*> over;
+  for (const CHistoryEntry& entry : entries) {
+    if (IsOver(entry, key)) over.push_back(&entry);
+  }
+  if (over.empty()) return choice;
+  std::reverse(over.begin(), over.end());
+  // The newest entry an undo (a redo) that did not end or left files: it
+  // is finished first.
+  const char* same = move == CStackMove::undo ? "undo" : "redo";
+  if (over[0]->kind == same && over[0]->target != 0) {
+    const CHistoryEntry* pass = EntryById(entries, over[0]->target);
+    if (pass && !InPlace(history, *pass, move)) {
+      choice.entry = pass;
+      choice.finishing = true;
+      return choice;
+    }
+  }
+  for (const CHistoryEntry* entry : over) {
+    const CHistoryEntry* pass = nullptr;
+    if (move == CStackMove::undo && entry->kind == "pass") pass = entry;
+    if (move == CStackMove::redo && entry->kind == "undo") pass = EntryById(entries, entry->target);
+    if (pass && !InPlace(history, *pass, move)) {
+      choice.entry = pass;
+      return choice;
+    }
+  }
+  return choice;
+}
+
+CStackChoice ChooseById(const CHistory& history, const std::vector<CHistoryEntry>& entries, uint64_t id,
+                        CStackMove move) {
+  CStackChoice choice;
+  const CHistoryEntry* entry = EntryById(entries, id);
+  if (!entry) {
+    choice.refusal = CStackChoice::noEntry;
+  } else if (entry->kind != "pass") {
+    choice.refusal = CStackChoice::notAPass;
+    choice.other = entry->target;
+  } else if (InPlace(history, *entry, move)) {
+    choice.refusal = CStackChoice::alreadyThere;
+  } else {
+    choice.entry = entry;
+  }
+  return choice;
+}
+
+uint64_t LaterPassInTheWay(CHistory& history, const std::vector<CHistoryEntry>& entries,
+                              const CHistoryEntry& entry, CStackMove move) {
+  for (CHistoryPass* member : entry.members) {
+    const CString dirKey = DirectoryKey(member->dir);
+    std::unordered_set<std::string> names;  // the names the later pass must not have renamed from
+    bool read = false;
+    for (const CHistoryEntry& later : entries) {
+      if (later.kind != "pass" || later.id == entry.id) continue;
+      for (CHistoryPass* other : later.members) {
+        if (other->sequence < member->sequence || StateOf(history, *other) == CPassState::undone ||
+            DirectoryKey(other->dir) != dirKey) {
+          continue;
+        }
+        if (!read) {
+          ReadRecords(history, *member);
+          for (const CHistoryRename& rename : member->renames) {
+            if (rename.outcome == CHistoryRename::refused) continue;
+            const CString& name = move == CStackMove::undo ? rename.newName : rename.oldName;
+            names.insert(CFile::NameKey(member->dir + kPathSeparator + name));
+          }
+          read = true;
+        }
+        ReadRecords(history, *other);
+        for (const CHistoryRename& rename : other->renames) {
+          if (rename.outcome != CHistoryRename::refused &&
+              names.count(CFile::NameKey(other->dir + kPathSeparator + rename.oldName))) {
+            return later.id;
+          }
         }
       }
-    } else if (IsRecordedFile(step.to, record->state)) {
-      step.outcome = CUndoStep::alreadyBack;
-    } else if (!movedInDryRun && CFile::GetStatus(step.from)) {
-      step.outcome = CUndoStep::changed;
-    } else {
-      step.outcome = CUndoStep::gone;
     }
-    if (!IsUndone(step.outcome)) {
-      ++failed;
-      tell.OnFailed(step.from, step.to, step.outcome == CUndoStep::taken ? ProbeResult::taken : ProbeResult::notCreatable);
-    }
-    steps.push_back(step);
   }
-  if (!dryRun) history.Finish();
-  return steps;
+  return 0;
+}
+
+CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, CPassMedium& medium,
+                       CPassObserver& observer, const CHistoryOptions* record) {
+  const bool undo = move == CStackMove::undo;
+  const CPassState goal = undo ? CPassState::undone : CPassState::forward;
+  CStackResult result;
+  // Nothing else runs over the entry's folders meanwhile. A folder that is
+  // gone has no lock, and nothing of it can be moved.
+  std::vector<std::unique_ptr<CFolderLock>> locks;
+  for (const CHistoryPass* member : entry.members) {
+    locks.push_back(std::make_unique<CFolderLock>());
+    const CFolderLock::Take take = locks.back()->TryAcquire(member->dir);
+    if (take == CFolderLock::Take::busy || (take == CFolderLock::Take::unplaceable && CFile::GetStatus(member->dir))) {
+      result.busy = member->dir;
+      result.lockUnplaceable = take == CFolderLock::Take::unplaceable;
+      return result;
+    }
+  }
+  CHistoryRun run;
+  run.root = entry.root;
+  std::vector<CHistoryPass*> members = entry.members;
+  if (undo) std::reverse(members.begin(), members.end());
+  for (CHistoryPass* member : members) {
+    if (StateOf(history, *member) == goal) continue;
+    CHistoryPass& pass = *member;
+    if (!ReadRecords(history, pass)) result.damaged = true;
+    result.unknown += pass.unrecorded;
+
+    // The move's own record: a pass over the same folder, from the names
+    // the files have to the names they get.
+    CRenameJob job;
+    if (undo) {
+      job.SetUp(pass.dir, pass.replace, pass.search, pass.search.IsEmpty(), pass.mode);
+    } else {
+      job.SetUp(pass.dir, pass.search, pass.replace, pass.replace.IsEmpty(), pass.mode);
+    }
+    std::unique_ptr<CHistoryWriter> recorder;
+    if (record) {
+      CHistoryOptions options = *record;
+      options.kind = undo ? "undo" : "redo";
+      options.target = pass.sequence;
+      options.encoding = pass.encoding;
+      options.run = &run;
+      recorder = std::make_unique<CHistoryWriter>(job, options);
+    }
+    CPassObserver unrecorded;
+    CObserverPair tell(recorder ? static_cast<CPassObserver&>(*recorder) : unrecorded, observer);
+
+    const size_t count = pass.renames.size();
+    for (size_t i = 0; i < count; ++i) {
+      const CHistoryRename& rename = pass.renames[undo ? count - 1 - i : i];
+      // A rename the file system refused moved nothing.
+      if (rename.outcome == CHistoryRename::refused) continue;
+      CUndoStep step;
+      step.from = pass.dir + kPathSeparator + (undo ? rename.newName : rename.oldName);
+      step.to = pass.dir + kPathSeparator + (undo ? rename.oldName : rename.newName);
+      tell.OnExamined();
+      if (IsRecordedFile(medium, step.from, rename.state)) {
+        // As the pass renames: recorded first, the rename tried, and the
+        // name found taken or uncreatable only when it is refused.
+        tell.OnRenaming(step.from, step.to);
+        try {
+          const ProbeResult probe = medium.RenameIfFree(step.from, step.to);
+          if (probe == ProbeResult::free) {
+            tell.OnRenamed(step.from, step.to);
+          } else {
+            step.outcome = probe == ProbeResult::taken ? CUndoStep::taken : CUndoStep::refused;
+            tell.OnFailed(step.from, step.to, probe);
+          }
+        } catch (const CFileException& e) {
+          // One refused rename ends nothing: the rest is still moved.
+          step.outcome = CUndoStep::refused;
+          step.error = e.GetErrorMessage();
+          if (recorder) recorder->OnRefused();
+        }
+      } else if (IsRecordedFile(medium, step.to, rename.state)) {
+        step.outcome = CUndoStep::already;
+      } else if (Exists(medium, step.from)) {
+        step.outcome = CUndoStep::changed;
+      } else {
+        step.outcome = CUndoStep::gone;
+      }
+      // What moved nothing is recorded too; a tried rename has its record.
+      const bool tried = step.outcome == CUndoStep::done || step.outcome == CUndoStep::taken ||
+                         step.outcome == CUndoStep::refused;
+      if (recorder && !tried) {
+        static const char* const kWhy[] = {"", "", "gone", "changed", "taken", "refused"};
+        const char* why = step.outcome == CUndoStep::already ? (undo ? "back" : "forward") : kWhy[step.outcome];
+        recorder->OnKept(step.from, step.to, why, step.outcome == CUndoStep::gone || step.outcome == CUndoStep::changed);
+      }
+      result.steps.push_back(step);
+    }
+    if (recorder) recorder->Finish();
+  }
+  return result;
 }

@@ -1,43 +1,119 @@
-// Undoing a recorded pass: each of its renames back from the new name to
-// the old one, newest first, never replacing anything, and only where the
-// entry under the new name is still the file that the pass renamed. The
-// undo is a pass of its own in the history, so it can be undone in turn.
+// Undo and redo as a stack per folder, the model users know from editors.
+// An entry of the history is a pass over one folder, or every pass of one
+// run (a recursive run); its undo takes each of its renames back, newest
+// first, never replacing anything, and only where the entry under the new
+// name is still the file that the pass renamed; a redo renames forward
+// again what an undo took back, oldest first, under the same rules. Both
+// run over a pass medium (the disk, or the dry run's simulation), so that
+// a dry run walks exactly their own steps, and both are recorded in the
+// history, whatever they moved.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "CString.h"
 #include "History.h"
 
+class CPassMedium;
+
+enum class CStackMove { undo, redo };
+
 struct CUndoStep {
   enum Outcome {
-    undone,       // renamed back (or, in a dry run, would be)
-    alreadyBack,  // the file stands under its old name already (the pass was
-                  // killed between the record and the rename)
-    gone,         // nothing stands under the new name
-    changed,      // another file, or the file changed, stands under it
-    taken,        // something stands under the old name now
-    refused,      // the file system refused the rename
+    done,     // renamed back (a redo: forward; in a dry run: would be)
+    already,  // the file stands where the step would put it (a pass killed
+              // between its record and its rename, or an undo finished)
+    gone,     // nothing stands under the name it would be renamed from
+    changed,  // another file, or the file changed, stands under it
+    taken,    // something else stands under the name it would take
+    refused,  // the file system refused the rename, or no file can have the name
   };
-  CString from;  // the name the pass gave (now)
-  CString to;    // the name it had
-  Outcome outcome = undone;
+  CString from;  // full paths
+  CString to;
+  Outcome outcome = done;
   CString error;  // for refused: the file error's text
 };
 
-// True for the outcomes that leave the file where the undo wants it.
-inline bool IsUndone(CUndoStep::Outcome outcome) {
-  return outcome == CUndoStep::undone || outcome == CUndoStep::alreadyBack;
-}
+// True for the outcomes that leave the file where the step wants it.
+inline bool IsDone(CUndoStep::Outcome outcome) { return outcome == CUndoStep::done || outcome == CUndoStep::already; }
 
-// The pass that `--undo` takes: the newest recorded pass, over `dir` when
-// it is not empty, that no complete undo has undone yet; null when none.
-const CHistoryPass* PassToUndo(const std::vector<CHistoryPass>& passes, const CString& dir);
-// Whether an undo in `passes` that undid all of `pass` stands (it was not
-// undone in turn).
-bool IsUndone(const std::vector<CHistoryPass>& passes, const CHistoryPass& pass);
+// One line of --history: a pass, an undo or a redo, over one folder or
+// over every folder of a run.
+struct CHistoryEntry {
+  uint64_t id = 0;  // the run's number: the ID that --history shows
+  CString kind;
+  CString root;
+  std::vector<CHistoryPass*> members;  // in the order of their sequence numbers
+  uint64_t newest = 0;  // the highest sequence number among them
+  uint64_t target = 0;  // an undo or redo: the ID of the entry it takes back or forward
+};
 
-// Undoes `pass` (or, with `dryRun`, says what it would do, touching
-// nothing) and tells each rename back to `observer`. A real undo is
-// recorded in the history.
-std::vector<CUndoStep> UndoPass(const CHistoryPass& pass, bool dryRun, CPassObserver& observer);
+// The entries, oldest first. An entry whose files disagree (an undo of two
+// runs at once, kinds mixed) is left out and named in the problems.
+std::vector<CHistoryEntry> HistoryEntries(CHistory& history);
+
+enum class CPassState {
+  forward,       // never undone, or redone whole
+  partlyUndone,  // an undo was killed, or left files that a later one may bring back
+  undone,        // undone as far as the history knows of it
+  partlyRedone,
+};
+// By the newest undo or redo that names the pass.
+CPassState StateOf(const CHistory& history, const CHistoryPass& pass);
+// Whether every member of a pass entry is in that state.
+bool EveryMemberIs(const CHistory& history, const CHistoryEntry& entry, CPassState state);
+
+// What --undo or --redo takes: the pass entry to move, whether that
+// finishes an undo (a redo) that was killed or left files behind, or why
+// nothing is taken.
+struct CStackChoice {
+  const CHistoryEntry* entry = nullptr;
+  bool finishing = false;
+  // When no entry is taken by its ID: why.
+  enum Refusal {
+    none,
+    noEntry,        // no entry has that ID
+    notAPass,       // it is an undo or a redo (of `other`)
+    alreadyThere,   // undone already (a redo: not undone)
+  } refusal = none;
+  uint64_t other = 0;
+};
+// The stack of the folder `dir` (of every folder when empty): --undo takes
+// the newest pass that is not undone, unless the newest entry is an undo
+// that was killed or left files behind, which it finishes first; --redo
+// takes the pass of the newest undo, unless the newest entry is a redo to
+// finish.
+CStackChoice ChooseFromStack(const CHistory& history, const std::vector<CHistoryEntry>& entries, const CString& dir,
+                             CStackMove move);
+// The pass entry named by its ID.
+CStackChoice ChooseById(const CHistory& history, const std::vector<CHistoryEntry>& entries, uint64_t id,
+                        CStackMove move);
+// A later pass that is not undone and renamed files of the chosen entry
+// (an undo: from the names it gave them; a redo: from the names it would
+// take them from): the move is refused, naming it. Its ID, 0 when none.
+uint64_t LaterPassInTheWay(CHistory& history, const std::vector<CHistoryEntry>& entries,
+                              const CHistoryEntry& entry, CStackMove move);
+
+struct CStackResult {
+  std::vector<CUndoStep> steps;
+  // Renames the history could not know of: made but not recorded.
+  int unknown = 0;
+  // A member's records could not be read whole: the renames behind the
+  // damage are not known (the history's problems say where).
+  bool damaged = false;
+  // A pass, dry run or undo over this folder runs now in another copy, or
+  // (lockUnplaceable) its lock has no place of the user's own: nothing was
+  // moved.
+  CString busy;
+  bool lockUnplaceable = false;
+};
+
+// Moves every member of `entry` that is not where the move puts it yet,
+// over `medium`, telling each rename to `observer`, holding the lock of
+// every folder of the entry from its start to its end. With `record` each
+// member's move is recorded in the history (record->run groups them; a
+// record that cannot be written raises CHistoryRefusal when
+// record->writeFirst); without it nothing is recorded (a dry run).
+CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, CPassMedium& medium,
+                       CPassObserver& observer, const CHistoryOptions* record);

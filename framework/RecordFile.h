@@ -1,17 +1,12 @@
 // A file written record by record, where every record is handed to the
-// system as it is appended, so that a process killed afterwards loses none
-// of them, and the whole file is synced to the disk at its end. POSIX maps
-// the file into memory in reserved chunks, so that a record costs a copy
-// and no system call; Windows writes each record. What only one of them
-// keeps is in its RecordFileState.h.
+// system (one write) as it is appended, so that a process killed afterwards
+// loses none of them, and the whole file is synced to the disk at its end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "RecordFileState.h"
-
-class CRecordFile : private CRecordFilePlatformState {
+class CRecordFile {
  public:
   CRecordFile() = default;
   CRecordFile(const CRecordFile&) = delete;
@@ -24,14 +19,18 @@ class CRecordFile : private CRecordFilePlatformState {
   // opens an existing entry (POSIX: nor a symbolic link).
   bool Create(const char* path);
   bool IsOpen() const { return m_handle != -1; }
+  // False when the record could not be written whole (a full disk); the
+  // next record is written over what was written of it, and the file ends
+  // after the last whole record when it is closed.
   bool Append(const void* data, size_t size);
+  // Rewrites bytes already written, in place: it needs no new space.
+  bool WriteAt(uint64_t offset, const void* data, size_t size);
   // Syncs the records to the disk and closes; false when the sync failed.
   bool Finish() { return Close(true); }
 
  private:
   bool Close(bool sync);
-  bool Grow();
 
   intptr_t m_handle = -1;
-  uint64_t m_used = 0;  // bytes of records
+  uint64_t m_used = 0;  // bytes written
 };

@@ -3,6 +3,7 @@
 // process's own facts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -22,7 +23,8 @@ unsigned QueryCurrentDirectory(char* buffer, unsigned size);
 void PumpOneWindowMessage();
 
 // The directory of the user's rename history, created owner-only when
-// missing. Windows: the local application data folder, "Nomvane\history";
+// missing. Windows: the local application data folder (%LOCALAPPDATA% when
+// it names an absolute path, else the system's), "Nomvane\history";
 // POSIX: $XDG_STATE_HOME/nomvane/history, else ~/.local/state/nomvane/history,
 // refused when it is no directory owned by the user. False when there is no
 // such place.
@@ -30,6 +32,13 @@ bool QueryHistoryDirectory(CString& dir);
 // A whole file that is the user's own (POSIX: a regular file owned by the
 // user, not reached through a symbolic link).
 bool ReadOwnFile(const char* path, std::string& content);
+// The same file's first `headSize` bytes and its last `tailSize` ones; a
+// file no longer than both comes whole in `head`, and `tail` is empty.
+bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail);
+// A directory's real absolute path (POSIX: without symbolic links;
+// Windows: the full path), as the system spells it, with no separator at
+// its end but at a root. False when it cannot be told.
+bool RealDirectoryPath(const CString& dir, CString& real);
 // A directory's full path as a key that two spellings of one directory
 // share (POSIX: the real path; Windows: the full path in capitals), with no
 // separator at its end but at a root.

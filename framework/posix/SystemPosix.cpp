@@ -84,6 +84,42 @@ bool ReadOwnFile(const char* path, std::string& content) {
   return got == 0;
 }
 
+bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail) {
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+  const size_t size = ok ? static_cast<size_t>(st.st_size) : 0;
+  auto readAt = [&](size_t offset, size_t length, std::string& out) {
+    out.resize(length);
+    size_t got = 0;
+    while (got < length) {
+      const ssize_t part = pread(fd, &out[got], length - got, static_cast<off_t>(offset + got));
+      if (part < 0 && errno == EINTR) continue;
+      if (part <= 0) break;
+      got += static_cast<size_t>(part);
+    }
+    out.resize(got);
+    return got == length;
+  };
+  tail.clear();
+  if (ok && size <= headSize + tailSize) {
+    ok = readAt(0, size, head);
+  } else if (ok) {
+    ok = readAt(0, headSize, head) && readAt(size - tailSize, tailSize, tail);
+  }
+  close(fd);
+  return ok;
+}
+
+bool RealDirectoryPath(const CString& dir, CString& real) {
+  char* path = realpath(dir, nullptr);
+  if (!path) return false;
+  real = path;
+  std::free(path);
+  return true;
+}
+
 CString DirectoryKey(const CString& dir) {
   char* real = realpath(dir, nullptr);
   std::string key = real ? real : dir.str();

@@ -22,15 +22,26 @@ void PumpOneWindowMessage() {
 }
 
 bool QueryHistoryDirectory(CString& dir) {
+  // The variable first, as the user's environment may point it elsewhere
+  // (tests do); a relative one is not taken.
   char base[MAX_PATH];
-  if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base) != S_OK) return false;
+  const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", base, sizeof base);
+  const bool absolute = length > 2 && length < sizeof base &&
+                        ((base[1] == ':' && base[2] == '\\') || (base[0] == '\\' && base[1] == '\\'));
+  if (!absolute && SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base) != S_OK) {
+    return false;
+  }
   CString path = CString(base) + "\\Nomvane";
   // The folder under the user's own profile inherits its access: the user's.
   CreateDirectoryA(path, nullptr);
   path += "\\history";
   CreateDirectoryA(path, nullptr);
   const DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  // A link to elsewhere is not the user's own folder.
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return false;
+  }
   dir = path;
   return true;
 }
@@ -46,6 +57,47 @@ bool ReadOwnFile(const char* path, std::string& content) {
   while ((ok = ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) && got > 0) content.append(chunk, got);
   CloseHandle(handle);
   return ok != FALSE;
+}
+
+bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail) {
+  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(handle, &size) != FALSE;
+  auto readAt = [&](uint64_t offset, size_t length, std::string& out) {
+    out.resize(length);
+    size_t got = 0;
+    while (got < length) {
+      OVERLAPPED at = {};
+      at.Offset = static_cast<DWORD>(offset + got);
+      at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+      DWORD part = 0;
+      if (!ReadFile(handle, &out[got], static_cast<DWORD>(length - got), &part, &at) || part == 0) break;
+      got += part;
+    }
+    out.resize(got);
+    return got == length;
+  };
+  tail.clear();
+  const uint64_t whole = ok ? static_cast<uint64_t>(size.QuadPart) : 0;
+  if (ok && whole <= headSize + tailSize) {
+    ok = readAt(0, static_cast<size_t>(whole), head);
+  } else if (ok) {
+    ok = readAt(0, headSize, head) && readAt(whole - tailSize, tailSize, tail);
+  }
+  CloseHandle(handle);
+  return ok;
+}
+
+bool RealDirectoryPath(const CString& dir, CString& real) {
+  char full[MAX_PATH * 2];
+  const DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return false;
+  std::string path(full, length);
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  real = path.c_str();
+  return true;
 }
 
 CString DirectoryKey(const CString& dir) {

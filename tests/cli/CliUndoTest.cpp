@@ -9,16 +9,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CliRun.h"
+#include "FolderInvariant.h"
 #include "Journal.h"
 #include "System.h"
 #include "TestDir.h"
 
 namespace {
+
+constexpr bool kWindows = kPathSeparator == '\\';
 
 using Folder = std::map<std::string, std::string>;  // name -> content
 
@@ -86,6 +90,9 @@ TEST_F(CliUndoTest, PassThenUndoRestoresEveryNameAndContent) {
     if (line.find(folderName) == std::string::npos || line.find("  pass  ") == std::string::npos) continue;
     passListed = true;
     EXPECT_NE(std::string::npos, line.find("renamed 3  failed 0  complete  undone")) << line;
+    CString real;
+    ASSERT_TRUE(RealDirectoryPath(dir.path(), real));
+    EXPECT_NE(std::string::npos, line.find("  " + real.str() + "  ")) << "the path as it is: " << line;
     EXPECT_NE(std::string::npos, line.find("IMG -> photo")) << line;
   }
   EXPECT_TRUE(passListed) << history.out;
@@ -136,13 +143,147 @@ TEST_F(CliUndoTest, PassKilledInItsMiddleIsUndoneCompletely) {
   }
 }
 
-TEST_F(CliUndoTest, UndoOfAnUndoRenamesAgain) {
-  ASSERT_EQ(0, Cli({dir.path(), "IMG", "photo"}).status);
-  const Folder renamed = Contents(dir);
-  ASSERT_EQ(0, Cli({"--undo", dir.path()}).status);
+TEST_F(CliUndoTest, StackOfAFolderWithIdsAndRedo) {
+  ASSERT_EQ(0, Cli({dir.path(), "IMG", "photo"}).status);  // A
+  const Folder afterA = Contents(dir);
+  ASSERT_EQ(0, Cli({dir.path(), "_1", "_one"}).status);  // B
+  const Folder afterB = Contents(dir);
+  // Every entry with its ID first; the folder as it is, its separators
+  // shown once.
+  const CliResult history = Cli({"--history"});
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(dir.path(), real));
+  std::vector<std::string> ids;
+  for (const std::string& line : Lines(history.out)) {
+    if (line.find("  " + real.str() + "  ") == std::string::npos) continue;
+    ids.push_back(line.substr(0, line.find(' ')));
+  }
+  ASSERT_EQ(2u, ids.size()) << history.out;
+  const std::string a = ids[0], b = ids[1];
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const Folder* after;
+    const char* err;  // the start of standard error's first line, or ""
+  } rows[] = {
+      {{"--undo", a}, 2, &afterB, "nomvane-cli: pass "},
+      {{"--undo", dir.path()}, 0, &afterA, ""},
+      {{"--undo", dir.path()}, 0, &before, ""},
+      {{"--undo", dir.path()}, 2, &before, "nomvane-cli: no pass to undo over "},
+      {{"--redo", dir.path()}, 0, &afterA, ""},
+      {{"--redo", b}, 0, &afterB, ""},
+      {{"--redo", b}, 2, &afterB, "nomvane-cli: pass "},
+      {{"--undo", "999999"}, 2, &afterB, "nomvane-cli: no entry 999999 in the history"},
+      {{"--undo", b}, 0, &afterA, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    const CliResult result = Cli(row.args);
+    EXPECT_EQ(row.status, result.status) << result.out << result.err;
+    EXPECT_EQ(*row.after, Contents(dir));
+    EXPECT_EQ(0u, result.err.find(row.err)) << result.err;
+  }
+}
+
+TEST_F(CliUndoTest, KilledAtRandomMomentsThenUndoneUntilNothingIsLeft) {
+  // Real processes ended at once at a rename of a pass or of an undo,
+  // chosen at random (the seed is printed), then --undo until it says there
+  // is nothing left.
+  const unsigned seed = static_cast<unsigned>(std::random_device()());
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  for (int n = 5; n <= 12; ++n) MakeFile(dir / ("IMG_" + std::to_string(n) + ".jpg"), std::to_string(n));
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  const Folder start = Contents(dir);
+  auto killAt = [&]() {
+    const int point = std::uniform_int_distribution<int>(1, 12)(random);
+    return std::string(random() % 2 ? "renaming:" : "renamed:") + std::to_string(point);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    SetEnvironment("NOMVANE_TEST_KILL", killAt());
+    RunCli({"--all", dir.path(), "IMG", "photo"});
+    int undos = 0;
+    for (;; ++undos) {
+      ASSERT_LT(undos, 20) << "the undo never says it is done";
+      SetEnvironment("NOMVANE_TEST_KILL", random() % 2 ? killAt() : "");
+      const CliResult undo = RunCli({"--undo", "--quiet", dir.path()});
+      SetEnvironment("NOMVANE_TEST_KILL", "");
+      if (undo.status == 2) break;
+    }
+    EXPECT_EQ(start, Contents(dir));
+  }
+  EXPECT_TRUE(check.Holds(0, 0));
+}
+
+TEST_F(CliUndoTest, FolderIsRecordedAsItsRealPath) {
+  // Typed relative to where the pass ran, undone from elsewhere by its
+  // full path; the same relative text elsewhere names another folder.
+  const std::string parent = dir.path().substr(0, dir.path().find_last_of("/\\"));
+  const std::string name = dir.path().substr(parent.size() + 1);
+  const std::string where = CurrentDirectory();
+  ChangeDirectory(parent);
+  const CliResult pass = Cli({name, "IMG", "photo"});
+  TestDir elsewhere;
+  ChangeDirectory(elsewhere.path());
+  MakeDirectory(elsewhere / name);
+  const CliResult wrong = Cli({"--undo", name});
+  const CliResult undo = Cli({"--undo", dir.path()});
+  ChangeDirectory(where);
+  EXPECT_EQ(0, pass.status) << pass.err;
+  EXPECT_EQ(2, wrong.status) << wrong.out << wrong.err;
+  EXPECT_EQ(0, undo.status) << undo.err;
   EXPECT_EQ(before, Contents(dir));
-  ASSERT_EQ(0, Cli({"--undo", dir.path()}).status);
-  EXPECT_EQ(renamed, Contents(dir));
+}
+
+TEST_F(CliUndoTest, PassWhoseHistoryCannotBeWrittenRenamesNothingUnlessToldSo) {
+  // A file where the history's folder would be.
+  MakeFile(state / (kWindows ? "Nomvane" : "nomvane"), "not a folder");
+  const CliResult refused = Cli({dir.path(), "IMG", "photo"});
+  EXPECT_EQ(3, refused.status);
+  EXPECT_EQ(before, Contents(dir));
+  EXPECT_NE(std::string::npos, refused.err.find(": not renamed: ")) << refused.err;
+  EXPECT_NE(std::string::npos, refused.err.find("--no-history")) << refused.err;
+
+  const CliResult unrecorded = Cli({"--no-history", dir.path(), "IMG", "photo"});
+  EXPECT_EQ(0, unrecorded.status) << unrecorded.err;
+  EXPECT_NE(before, Contents(dir));
+  EXPECT_NE(std::string::npos, unrecorded.err.find("not recorded and cannot be undone")) << unrecorded.err;
+}
+
+TEST_F(CliUndoTest, NamesAreShownInTheEncodingThePassRecorded) {
+  if (kWindows) GTEST_SKIP() << "Windows takes names in its system code page only";
+  MakeFile(dir / "\x8b\x8c.txt", "cp932");  // 旧.txt in code page 932
+  ASSERT_EQ(0, Cli({"--name-encoding", "cp932", dir.path(), u8"旧", u8"新"}).status);
+  const CliResult history = Cli({"--history"});
+  EXPECT_NE(std::string::npos, history.out.find(u8"旧 -> 新")) << history.out;
+  const CliResult undo = Cli({"--undo", dir.path()});
+  EXPECT_NE(std::string::npos, undo.out.find(u8"新.txt -> 旧.txt")) << undo.out;
+}
+
+TEST_F(CliUndoTest, RecursiveRunIsOneEntryUndoneWhole) {
+  const std::string sub = dir / "sub";
+  const std::string deeper = sub + kPathSeparator + "deeper";
+  MakeDirectory(sub);
+  MakeDirectory(deeper);
+  MakeFile(sub + kPathSeparator + "IMG_4.jpg", "sub 4");
+  MakeFile(deeper + kPathSeparator + "IMG_5.jpg", "deeper 5");
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  ASSERT_EQ(0, Cli({"--recursive", dir.path(), "IMG", "photo"}).status);
+  EXPECT_TRUE(Exists(deeper + kPathSeparator + "photo_5.jpg"));
+  const CliResult history = Cli({"--history"});
+  std::vector<std::string> entries;
+  for (const std::string& line : Lines(history.out)) {
+    if (line.find("  pass  ") != std::string::npos) entries.push_back(line);
+  }
+  ASSERT_EQ(1u, entries.size()) << history.out;
+  EXPECT_NE(std::string::npos, entries[0].find("renamed 5  failed 0  complete  3 folders")) << entries[0];
+  // Named by one of its folders, the whole run is undone.
+  const CliResult undo = Cli({"--undo", sub});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  EXPECT_EQ(2, Cli({"--undo", dir.path()}).status);
+  EXPECT_TRUE(check.Holds(0, 0));
 }
 
 TEST_F(CliUndoTest, NothingToUndoIsRefused) {

@@ -68,8 +68,7 @@ class TempDirectoryRestored {
 };
 void ChangeDirectory(const std::string& dir);
 // Points the user's state directory, which holds the rename history, at
-// `dir` (XDG_STATE_HOME); false where the platform takes it from the system
-// alone (Windows: the local application data folder).
+// `dir` (XDG_STATE_HOME; Windows: LOCALAPPDATA).
 bool SetStateDirectory(const std::string& dir);
 // Sets (or with an empty value removes) a variable of this process's
 // environment, which the programs it starts inherit.

@@ -1,222 +1,597 @@
-// The rename history and undo on real folders: a pass recorded and undone,
-// undone again, undone after the folder changed, and after a pass that was
-// killed between a record and its rename.
+// The rename history and its stack on real folders: what a pass records, the
+// stack of undos and redos over one folder, undos cut short and finished,
+// a run of folders as one entry, a history that cannot be written, and
+// damaged or hostile history files, which are named and touch nothing.
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <csignal>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "DiskMedium.h"
+#include "DryRunMedium.h"
+#include "FolderInvariant.h"
 #include "History.h"
+#include "LockHolder.h"
 #include "Mbcs.h"
 #include "RecordFile.h"
 #include "RenameJob.h"
+#include "System.h"
 #include "TestDir.h"
 #include "Undo.h"
 
 namespace {
 
-// A pass on the disk recorded in the history, wired as the window wires its
-// own.
-void RunRecorded(CRenameJob& job) {
-  CDiskMedium disk;
-  CHistoryWriter history("pass", job);
-  job.RunOver(disk, history);
-  history.Finish();
-}
+using Folder = std::map<std::string, std::string>;  // name -> content
 
-std::map<std::string, std::string> Contents(const std::string& dir) {
-  std::map<std::string, std::string> contents;
+Folder Contents(const std::string& dir) {
+  Folder contents;
   for (const std::string& name : ListNames(dir)) contents[name] = ReadWholeFile(dir + kPathSeparator + name);
   return contents;
 }
 
-class UndoTest : public ::testing::Test {
+std::string Padded(uint64_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%010" PRIu64, number);
+  return text;
+}
+
+// A test's own surroundings: the folder, the temporary directory and the
+// history, side by side under one root that the folder check watches.
+class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     OverrideCodePageForTests(932);
-    SetTempDirectory(temp.path());
-    SetStateDirectory(state.path());  // where it can be: a history of this test's own
+    MakeDirectory(folder);
+    MakeDirectory(temp);
+    MakeDirectory(state);
+    SetTempDirectory(temp);
+    ASSERT_TRUE(SetStateDirectory(state));
   }
-
-  // A recorded pass, as the window runs it.
-  void RunPass(const std::string& search, const std::string& replace, int all = 1) {
+  std::unique_ptr<FolderInvariant> Check() const {
+    return std::make_unique<FolderInvariant>(folder, std::vector<std::string>{root.path()},
+                                             std::vector<std::string>{temp, state});
+  }
+  void MakeFiles(const std::vector<std::string>& names) const {
+    for (const std::string& name : names) MakeFile(folder + kPathSeparator + name, name);
+  }
+  // A pass recorded as the window records it: on the disk, the history
+  // hearing every rename first, going on where it cannot write.
+  static void WindowsPass(CRenameJob& job) {
+    CDiskMedium disk;
+    CHistoryWriter history("pass", job);
+    job.RunOver(disk, history);
+    history.Finish();
+  }
+  void Pass(const std::string& search, const std::string& replace, const std::string& dir = "") {
     CRenameJob job;
-    job.SetUp(dir.path(), search, replace, replace.empty(), all);
-    RunRecorded(job);
+    job.SetUp(dir.empty() ? folder : dir, search, replace, replace.empty(), 1);
+    WindowsPass(job);
   }
-  CHistoryPass LastPass() {
-    const std::vector<CHistoryPass> passes = ReadHistory();
-    const CHistoryPass* pass = PassToUndo(passes, dir.path());
-    if (!pass) ADD_FAILURE() << "no recorded pass over " << dir.path();
-    return pass ? *pass : CHistoryPass();
-  }
-  std::vector<CUndoStep> Undo(bool dryRun = false) {
-    CPassObserver quiet;
-    return UndoPass(LastPass(), dryRun, quiet);
+  std::string HistoryDir() const {
+    CString dir;
+    EXPECT_TRUE(QueryHistoryDirectory(dir));
+    return dir.str();
   }
 
-  TestDir dir;
-  TestDir temp;
-  TestDir state;
+  // One --undo or --redo: of the folder's stack, or of the entry `id`.
+  struct Move {
+    bool taken = false;
+    bool finishing = false;
+    uint64_t id = 0;
+    CStackChoice::Refusal refusal = CStackChoice::none;
+    uint64_t inTheWay = 0;
+    CStackResult result;
+    std::vector<std::string> problems;
+  };
+  Move Stack(CStackMove move, uint64_t id = 0, bool dryRun = false, const std::string& dir = "") {
+    Move out;
+    CHistory history;
+    EXPECT_TRUE(ReadHistory(history));
+    const std::vector<CHistoryEntry> entries = HistoryEntries(history);
+    const CStackChoice choice = id ? ChooseById(history, entries, id, move)
+                                   : ChooseFromStack(history, entries, dir.empty() ? folder : dir, move);
+    out.refusal = choice.refusal;
+    if (choice.entry) out.inTheWay = LaterPassInTheWay(history, entries, *choice.entry, move);
+    if (choice.entry && out.inTheWay == 0) {
+      out.taken = true;
+      out.finishing = choice.finishing;
+      out.id = choice.entry->id;
+      CPassObserver quiet;
+      CHistoryOptions record;
+      record.writeFirst = true;
+      if (dryRun) {
+        CDryRunMedium simulation;
+        out.result = MoveEntry(history, *choice.entry, move, simulation, quiet, nullptr);
+      } else {
+        CDiskMedium disk;
+        out.result = MoveEntry(history, *choice.entry, move, disk, quiet, &record);
+      }
+    }
+    out.problems = history.problems;
+    return out;
+  }
+  std::vector<CHistoryPass> Passes() {
+    CHistory history;
+    EXPECT_TRUE(ReadHistory(history));
+    return history.passes;
+  }
+
+  TempDirectoryRestored restored;
+  TestDir root;
+  std::string folder = root / "folder";
+  std::string temp = root / "temp";
+  std::string state = root / "state";
 };
 
-TEST_F(UndoTest, PassIsRecordedAndUndoneToEveryNameAndContent) {
-  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_IMG.jpg", "other.txt", "\x83\x41IMG.jpg"}) {
-    MakeFile(dir / name, name);
-  }
-  const auto before = Contents(dir.path());
-  RunPass("IMG", "photo");
-  ASSERT_NE(before, Contents(dir.path()));
-
-  const CHistoryPass pass = LastPass();
+TEST_F(HistoryTest, PassIsRecordedByItsRealFolderAndOutcomes) {
+  MakeFiles({"IMG_1.jpg", "IMG_2.jpg", "IMG_IMG.jpg", "other.txt", "\x83\x41IMG.jpg"});
+  // The folder spelled another way than the system spells it.
+  Pass("IMG", "photo", folder + kPathSeparator + ".");
+  const std::vector<CHistoryPass> passes = Passes();
+  ASSERT_EQ(1u, passes.size());
+  const CHistoryPass& pass = passes[0];
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(folder, real));
+  EXPECT_EQ(real.str(), pass.dir.str());
+  EXPECT_EQ(real.str(), pass.root.str());
   EXPECT_EQ("pass", pass.kind.str());
-  EXPECT_EQ(dir.path(), pass.dir.str());
-  EXPECT_EQ("IMG", pass.search.str());
-  EXPECT_EQ("photo", pass.replace.str());
-  EXPECT_EQ(1, pass.mode);
+  EXPECT_EQ("auto", pass.encoding.str());
+  EXPECT_EQ(pass.sequence, pass.run) << "a lone pass is a run of its own";
   EXPECT_TRUE(pass.ended);
-  EXPECT_TRUE(pass.complete);
-  EXPECT_EQ(4, pass.renamed);
-  EXPECT_EQ(4u, pass.renames.size());
+  EXPECT_EQ(4, pass.done);
+  EXPECT_EQ(0, pass.unrecorded);
+  EXPECT_FALSE(pass.recordsRead) << "the listing reads heads and end lines only";
 
-  const std::vector<CUndoStep> dry = Undo(true);
-  EXPECT_NE(before, Contents(dir.path())) << "a dry run renames nothing";
-  const std::vector<CUndoStep> steps = Undo();
-  ASSERT_EQ(4u, steps.size());
-  for (size_t i = 0; i < steps.size(); ++i) {
-    SCOPED_TRACE(steps[i].from.str());
-    EXPECT_EQ(CUndoStep::undone, steps[i].outcome);
-    EXPECT_EQ(dry[i].from, steps[i].from) << "the dry run names the same steps";
-    EXPECT_EQ(dry[i].outcome, steps[i].outcome);
+  CHistory history;
+  ASSERT_TRUE(ReadHistory(history));
+  ASSERT_TRUE(ReadRecords(history, history.passes[0]));
+  ASSERT_EQ(4u, history.passes[0].renames.size());
+  for (const CHistoryRename& rename : history.passes[0].renames) {
+    SCOPED_TRACE(rename.oldName.str());
+    EXPECT_EQ(CHistoryRename::done, rename.outcome);
+    EXPECT_EQ(std::string::npos, rename.oldName.str().find(kPathSeparator)) << "names only";
+    EXPECT_TRUE(Exists(folder + kPathSeparator + rename.newName.str()));
   }
-  EXPECT_EQ(before, Contents(dir.path()));
-  const std::vector<CHistoryPass> passes = ReadHistory();
-  EXPECT_TRUE(IsUndone(passes, pass));
-  const CHistoryPass* next = PassToUndo(passes, dir.path());
-  ASSERT_NE(nullptr, next);
-  EXPECT_EQ(pass.file, next->undoes) << "the next undo takes the undo itself";
 }
 
-TEST_F(UndoTest, UndoOfAnUndoRenamesAgain) {
-  MakeFile(dir / "a.txt", "a");
-  RunPass("a", "b");
-  const auto renamed = Contents(dir.path());
-  Undo();
-  EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "a"}}), Contents(dir.path()));
-  Undo();
-  EXPECT_EQ(renamed, Contents(dir.path()));
-  Undo();
-  EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "a"}}), Contents(dir.path()));
+TEST_F(HistoryTest, StackUndoesNewestFirstAndRedoesWhatTheUndosTookBack) {
+  MakeFiles({"x1", "x2"});
+  const auto check = Check();
+  const Folder before = Contents(folder);
+  Pass("x", "y");  // A
+  Pass("1", "one");  // B
+  const Folder afterA = {{"y1", "x1"}, {"y2", "x2"}};
+  const Folder afterB = {{"yone", "x1"}, {"y2", "x2"}};
+  ASSERT_EQ(afterB, Contents(folder));
+  const uint64_t a = Passes()[0].run;
+
+  EXPECT_EQ(Passes()[1].run, Stack(CStackMove::undo, a).inTheWay)
+      << "an older pass under a later one is refused, naming the later";
+  EXPECT_EQ(afterB, Contents(folder));
+
+  const struct {
+    CStackMove move;
+    bool taken;
+    Folder after;
+  } rows[] = {
+      {CStackMove::undo, true, afterA}, {CStackMove::undo, true, before},  {CStackMove::undo, false, before},
+      {CStackMove::redo, true, afterA}, {CStackMove::redo, true, afterB},  {CStackMove::redo, false, afterB},
+      {CStackMove::undo, true, afterA}, {CStackMove::redo, true, afterB},
+  };
+  int row = 0;
+  for (const auto& step : rows) {
+    SCOPED_TRACE("row " + std::to_string(row++));
+    const Move move = Stack(step.move);
+    EXPECT_EQ(step.taken, move.taken);
+    EXPECT_FALSE(move.finishing);
+    EXPECT_EQ(step.after, Contents(folder));
+  }
+  while (Stack(CStackMove::undo).taken) {
+  }
+  EXPECT_TRUE(check->Holds(0, 0));
 }
 
-TEST_F(UndoTest, FolderChangedSinceThePassUndoesTheRestAndNamesEachException) {
-  for (const char* name : {"x_gone", "x_replaced", "x_taken", "x_kept"}) MakeFile(dir / name, name);
-  RunPass("x_", "y_");
-  std::remove((dir / "y_gone").c_str());
-  std::remove((dir / "y_replaced").c_str());
-  MakeFile(dir / "y_replaced", "another file of the same name");
-  MakeFile(dir / "x_taken", "a new file under the old name");
+TEST_F(HistoryTest, FolderChangedSinceThePassIsUndoneAsFarAsItCanAndFinishedLater) {
+  MakeFiles({"x_gone", "x_replaced", "x_taken", "x_kept"});
+  Pass("x_", "y_");
+  std::remove((folder + kPathSeparator + "y_gone").c_str());
+  ReplaceWithNewFile(folder + kPathSeparator + "y_replaced", "another file of the same name");
+  MakeFile(folder + kPathSeparator + "x_taken", "a new file under the old name");
+  const Folder changed = Contents(folder);
 
+  const Move dry = Stack(CStackMove::undo, 0, true);
+  EXPECT_EQ(changed, Contents(folder)) << "a dry run renames nothing";
+  const Move undo = Stack(CStackMove::undo);
   std::map<std::string, CUndoStep::Outcome> outcomes;
-  for (const CUndoStep& step : Undo()) outcomes[step.from.str().substr(dir.path().size() + 1)] = step.outcome;
+  ASSERT_EQ(dry.result.steps.size(), undo.result.steps.size());
+  for (size_t i = 0; i < undo.result.steps.size(); ++i) {
+    const CUndoStep& step = undo.result.steps[i];
+    SCOPED_TRACE(step.from.str());
+    EXPECT_EQ(dry.result.steps[i].from, step.from) << "the dry run walks the undo's own steps";
+    EXPECT_EQ(dry.result.steps[i].outcome, step.outcome);
+    outcomes[step.from.str().substr(folder.size() + 1)] = step.outcome;
+  }
   const std::map<std::string, CUndoStep::Outcome> expected = {
       {"y_gone", CUndoStep::gone},
       {"y_replaced", CUndoStep::changed},
       {"y_taken", CUndoStep::taken},
-      {"y_kept", CUndoStep::undone},
+      {"y_kept", CUndoStep::done},
   };
   EXPECT_EQ(expected, outcomes);
-  const std::map<std::string, std::string> after = {{"x_kept", "x_kept"},
-                                                    {"x_taken", "a new file under the old name"},
-                                                    {"y_replaced", "another file of the same name"},
-                                                    {"y_taken", "x_taken"}};
-  EXPECT_EQ(after, Contents(dir.path())) << "nothing replaced, nothing lost";
-  EXPECT_FALSE(IsUndone(ReadHistory(), LastPass())) << "an undo with exceptions leaves the pass not undone";
+  const Folder after = {{"x_kept", "x_kept"},
+                        {"x_taken", "a new file under the old name"},
+                        {"y_replaced", "another file of the same name"},
+                        {"y_taken", "x_taken"}};
+  EXPECT_EQ(after, Contents(folder)) << "nothing replaced, nothing lost";
+
+  // The old name is free again: the next undo finishes this one instead of
+  // redoing it, and then nothing is left that an undo could bring back.
+  std::remove((folder + kPathSeparator + "x_taken").c_str());
+  const Move finish = Stack(CStackMove::undo);
+  EXPECT_TRUE(finish.finishing);
+  EXPECT_EQ((Folder{{"x_kept", "x_kept"}, {"x_taken", "x_taken"}, {"y_replaced", "another file of the same name"}}),
+            Contents(folder));
+  EXPECT_FALSE(Stack(CStackMove::undo).taken) << "a gone or replaced file is no reason to take the pass again";
 }
 
-TEST_F(UndoTest, PassKilledBetweenARecordAndItsRenameIsUndoneCompletely) {
-  // The pass renamed a.txt and recorded b.txt, then was killed before
-  // renaming b.txt: no end line.
-  MakeFile(dir / "a.txt", "a");
-  MakeFile(dir / "b.txt", "b");
+// Ends an undo in its middle, as a kill would: after its first rename,
+// before the undo's end line. (The command line's tests kill real
+// processes; this keeps the undo's own loop in view.)
+class CutAfterFirstRename : public CPassObserver {
+ public:
+  void OnRenamed(const CString&, const CString&) override { throw std::runtime_error("cut"); }
+};
+
+TEST_F(HistoryTest, UndoCutShortIsFinishedAndAPassThatMovedNothingIsLeftBehind) {
+  MakeFiles({"a1", "a2", "a3"});
+  const auto check = Check();
+  Pass("a", "b");  // A
+  // B: killed between its first record and its rename: it moved nothing.
   {
     CRenameJob job;
-    job.SetUp(dir.path(), ".txt", ".jpg", 0, 1);
+    job.SetUp(folder, "b", "c", 0, 1);
     CHistoryWriter history("pass", job);
-    history.OnRenaming(dir / "a.txt", dir / "a.jpg");
-    CFile::Rename((dir / "a.txt").c_str(), (dir / "a.jpg").c_str());
-    history.OnRenaming(dir / "b.txt", dir / "b.jpg");
+    history.OnRenaming(folder + kPathSeparator + "b1", folder + kPathSeparator + "c1");
   }
-  const CHistoryPass pass = LastPass();
-  EXPECT_FALSE(pass.ended);
-  std::vector<CUndoStep::Outcome> outcomes;
-  for (const CUndoStep& step : Undo()) outcomes.push_back(step.outcome);
-  EXPECT_EQ((std::vector<CUndoStep::Outcome>{CUndoStep::alreadyBack, CUndoStep::undone}), outcomes);
-  EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "a"}, {"b.txt", "b"}}), Contents(dir.path()));
+  const Move nothing = Stack(CStackMove::undo);
+  ASSERT_TRUE(nothing.taken);
+  ASSERT_EQ(1u, nothing.result.steps.size());
+  EXPECT_EQ(CUndoStep::already, nothing.result.steps[0].outcome);
+
+  // A's undo, cut after its first rename.
+  {
+    CHistory history;
+    ASSERT_TRUE(ReadHistory(history));
+    const std::vector<CHistoryEntry> entries = HistoryEntries(history);
+    const CStackChoice choice = ChooseFromStack(history, entries, folder, CStackMove::undo);
+    ASSERT_NE(nullptr, choice.entry);
+    CDiskMedium disk;
+    CutAfterFirstRename cut;
+    CHistoryOptions record;
+    EXPECT_THROW(MoveEntry(history, *choice.entry, CStackMove::undo, disk, cut, &record), std::runtime_error);
+  }
+  EXPECT_EQ(2u, Contents(folder).count("b1") + Contents(folder).count("b2") + Contents(folder).count("b3"));
+  const Move finish = Stack(CStackMove::undo);
+  EXPECT_TRUE(finish.finishing) << "the undo cut short is finished, not toggled";
+  EXPECT_EQ((Folder{{"a1", "a1"}, {"a2", "a2"}, {"a3", "a3"}}), Contents(folder));
+  EXPECT_FALSE(Stack(CStackMove::undo).taken);
+  EXPECT_TRUE(check->Holds(0, 0));
 }
 
-TEST_F(UndoTest, HistoryThatCannotBeWrittenLeavesThePassUnchanged) {
-  TestDir broken;
-  if (!SetStateDirectory(broken.path())) {
-    GTEST_SKIP() << "the history folder of the test prefix is shared by the tests that run at once";
+TEST_F(HistoryTest, UndoWhileAnotherCopyRunsOverTheFolderIsRefused) {
+  MakeFiles({"a1"});
+  Pass("a", "b");
+  const Folder renamed = Contents(folder);
+  {
+    LockHolder other(folder, LockKind::folder);
+    const Move undo = Stack(CStackMove::undo);
+    EXPECT_FALSE(undo.result.busy.IsEmpty());
+    EXPECT_TRUE(undo.result.steps.empty());
+    EXPECT_EQ(renamed, Contents(folder));
   }
-  MakeFile(broken / "nomvane", "a file where the history's folder would be");
-  MakeFile(dir / "IMG_1.jpg", "1");
+  EXPECT_TRUE(Stack(CStackMove::undo).result.busy.IsEmpty());
+  EXPECT_EQ((Folder{{"a1", "a1"}}), Contents(folder)) << "refused, and not recorded as done";
+}
+
+TEST_F(HistoryTest, RecordedFileIsKnownByItsNumberSizeAndWriteNotItsDevice) {
+  // A disk plugged in again: the same file system under another device
+  // number, written into the record as if the pass had seen it there.
+  MakeFiles({"IMG_1.jpg"});
+  Pass("IMG", "photo");
+  const std::vector<CHistoryPass> passes = Passes();
+  ASSERT_EQ(1u, passes.size());
+  const std::string path = HistoryDir() + kPathSeparator + passes[0].file.str();
+  std::string text = ReadWholeFile(path);
+  CFileState state;
+  ASSERT_TRUE(CFile::GetState((folder + kPathSeparator + "photo_1.jpg").c_str(), state));
+  const std::string identity = "\t" + std::to_string(state.volume) + "\t" + std::to_string(state.index) + "\t";
+  const size_t at = text.find(identity);
+  ASSERT_NE(std::string::npos, at) << text;
+  text.replace(at, identity.size(), "\t" + std::to_string(state.volume + 77) + "\t" + std::to_string(state.index) + "\t");
+  std::remove(path.c_str());
+  MakeFile(path, text);
+  const Move undo = Stack(CStackMove::undo);
+  ASSERT_EQ(1u, undo.result.steps.size());
+  EXPECT_EQ(CUndoStep::done, undo.result.steps[0].outcome);
+  EXPECT_EQ((Folder{{"IMG_1.jpg", "IMG_1.jpg"}}), Contents(folder));
+}
+
+TEST_F(HistoryTest, RunOfFoldersIsOneEntryUndoneWhole) {
+  const std::string one = folder + kPathSeparator + "one";
+  const std::string two = folder + kPathSeparator + "two";
+  MakeDirectory(one);
+  MakeDirectory(two);
+  MakeFile(one + kPathSeparator + "x1", "x1");
+  MakeFile(two + kPathSeparator + "x2", "x2");
+  MakeFiles({"x0"});
+  const auto check = Check();
+  CHistoryRun run;
+  run.root = folder;
+  for (const std::string& dir : {folder, one, two}) {
+    CRenameJob job;
+    job.SetUp(dir, "x", "y", 0, 1);
+    CHistoryOptions options;
+    options.run = &run;
+    CHistoryWriter history(job, options);
+    CDiskMedium disk;
+    job.RunOver(disk, history);
+    history.Finish();
+  }
+  CHistory history;
+  ASSERT_TRUE(ReadHistory(history));
+  const std::vector<CHistoryEntry> entries = HistoryEntries(history);
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ(3u, entries[0].members.size());
+  EXPECT_EQ(run.id, entries[0].id);
+
+  // Named by one of its folders, the run is undone whole, and so is the
+  // undo: one entry.
+  const Move undo = Stack(CStackMove::undo, 0, false, two);
+  EXPECT_EQ(3u, undo.result.steps.size());
+  EXPECT_TRUE(Exists(one + kPathSeparator + "x1"));
+  CHistory after;
+  ASSERT_TRUE(ReadHistory(after));
+  EXPECT_EQ(2u, HistoryEntries(after).size());
+  EXPECT_FALSE(Stack(CStackMove::undo, 0, false, folder).taken);
+  EXPECT_TRUE(check->Holds(0, 0));
+}
+
+TEST_F(HistoryTest, HistoryThatCannotBeWrittenStopsAWriteFirstPassAndNotTheWindows) {
+  // A file where the history's folders would be.
+  MakeFile(state + kPathSeparator + (kPathSeparator == '/' ? "nomvane" : "Nomvane"), "not a folder");
+  MakeFiles({"IMG_1.jpg", "IMG_2.jpg"});
+  const Folder before = Contents(folder);
+  {
+    CRenameJob job;
+    job.SetUp(folder, "IMG", "photo", 0, 1);
+    CHistoryOptions options;
+    options.writeFirst = true;
+    CHistoryWriter history(job, options);
+    CDiskMedium disk;
+    EXPECT_THROW(job.RunOver(disk, history), CHistoryRefusal);
+  }
+  EXPECT_EQ(before, Contents(folder)) << "not one file renamed unrecorded";
+
+  const auto check = Check();
   CRenameJob job;
-  job.SetUp(dir.path(), "IMG", "photo", 0, 1);
-  RunRecorded(job);
+  job.SetUp(folder, "IMG", "photo", 0, 1);
+  WindowsPass(job);
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
-  EXPECT_EQ(1, renamed);
-  EXPECT_EQ((std::map<std::string, std::string>{{"photo_1.jpg", "1"}}), Contents(dir.path()));
-  EXPECT_TRUE(ReadHistory().empty());
+  EXPECT_EQ(2, renamed) << "the window's pass goes on as designed";
+  EXPECT_TRUE(check->Holds(2, 0));
 }
 
-TEST_F(UndoTest, HistoryKeepsTheNewestPasses) {
-  // In the test prefix's shared history folder, 53 passes would push out
-  // the passes of the tests that run at the same time.
-  if (!SetStateDirectory(state.path())) GTEST_SKIP() << "the history folder is shared here";
-  MakeFile(dir / "a", "a");
-  for (int i = 0; i < kHistoryPassesKept + 3; ++i) RunPass(i % 2 ? "b" : "a", i % 2 ? "a" : "b");
-  const std::vector<CHistoryPass> passes = ReadHistory();
-  EXPECT_EQ(static_cast<size_t>(kHistoryPassesKept), passes.size());
+TEST_F(HistoryTest, WindowsPassWhoseHistoryFillsUpSaysHowManyRenamesItCouldNotRecord) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no limit on a process's file size to set here";
+#else
+  // The history's file reaches the process's file size limit in the middle
+  // of the pass, as on a full disk: the window's pass goes on, and its
+  // history says how many renames it could not record. The names are long,
+  // so that the history's records outgrow the journal's lines by far.
+  std::vector<std::string> names;
+  names.reserve(10);
+  for (int i = 0; i < 10; ++i) names.push_back("IMG_" + std::to_string(i) + std::string(100, 'x'));
+  MakeFiles(names);
+  const auto check = Check();
+  const size_t journal = 10 * (folder.size() + 1 + names[0].size() + 2);
+  const rlim_t limit = static_cast<rlim_t>(journal + 300);
+  ASSERT_LT(journal + 300, size_t{10} * 2 * names[0].size()) << "the history would not outgrow the limit";
+  struct rlimit before;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = limit;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  Pass("IMG", "photo");
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_TRUE(check->Holds(10, 0)) << "the pass itself renamed every file";
+
+  const std::vector<CHistoryPass> passes = Passes();
+  ASSERT_EQ(1u, passes.size());
+  const int unrecorded = passes[0].unrecorded;
+  EXPECT_GT(unrecorded, 0) << "the head's counter says the history is incomplete";
+  const Move undo = Stack(CStackMove::undo);
+  EXPECT_EQ(unrecorded, undo.result.unknown);
+  EXPECT_EQ(static_cast<size_t>(10 - unrecorded), undo.result.steps.size());
+  int stillRenamed = 0;
+  for (const std::string& name : ListNames(folder)) stillRenamed += name.compare(0, 5, "photo") == 0 ? 1 : 0;
+  EXPECT_EQ(unrecorded, stillRenamed) << "what the history did not know of stays renamed, and nothing else";
+#endif
 }
 
-TEST(HistoryFormatTest, NamesWithAnyBytesComeBackWhole) {
-  const std::string name = std::string("a\tb\nc\r%d\x01\x7F\x83\x41", 12);
-  CRenameJob job;
-  job.SetUp("dir", name, "", 1, 0);
-  TestDir state;
-  SetStateDirectory(state.path());
-  CHistoryWriter history("pass", job);
-  history.OnRenaming(name, name + "2");
-  history.Finish();
-  bool found = false;
-  for (const CHistoryPass& pass : ReadHistory()) {
-    if (pass.file != history.FileName()) continue;
-    found = true;
-    EXPECT_EQ(name, pass.search.str());
-    ASSERT_EQ(1u, pass.renames.size());
-    EXPECT_EQ(name, pass.renames[0].oldPath.str());
-    EXPECT_EQ(name + "2", pass.renames[0].newPath.str());
-    EXPECT_FALSE(pass.complete) << "the file's state could not be read";
+TEST_F(HistoryTest, KeepsTheNewestRunsWhateverTheirTimes) {
+  MakeFiles({"a"});
+  for (int i = 0; i < kHistoryRunsKept + 3; ++i) Pass(i % 2 ? "b" : "a", i % 2 ? "a" : "b");
+  std::vector<CHistoryPass> passes = Passes();
+  ASSERT_EQ(static_cast<size_t>(kHistoryRunsKept), passes.size());
+  EXPECT_EQ(4u, passes.front().sequence) << "the oldest three went";
+  // The clock gone back: the next pass is still the newest, and stays.
+  const std::string newest = HistoryDir() + kPathSeparator + passes.back().file.str();
+  std::string text = ReadWholeFile(newest);
+  const size_t time = text.find("\tpass\t") + 6;
+  text.replace(time, text.find('\t', time) - time, "99999999999999");
+  std::remove(newest.c_str());
+  MakeFile(newest, text);
+  Pass("b", "a");
+  passes = Passes();
+  ASSERT_EQ(static_cast<size_t>(kHistoryRunsKept), passes.size());
+  EXPECT_EQ(static_cast<uint64_t>(kHistoryRunsKept + 4), passes.back().sequence);
+  EXPECT_EQ((Folder{{"a", "a"}}), Contents(folder));
+  EXPECT_TRUE(Stack(CStackMove::undo).taken);
+  EXPECT_EQ((Folder{{"b", "a"}}), Contents(folder)) << "the undo took the newest pass, not the latest time";
+}
+
+// History files written by hand: damaged, hostile, or of another version.
+// Each is named with what is wrong; what can be read of it is used where
+// that is safe, and nothing outside the recorded folder is touched.
+TEST_F(HistoryTest, DamagedOrHostileHistoryIsNamedAndTouchesNothingElse) {
+  MakeFiles({"new1", "new2"});
+  MakeFile(root / "victim", "outside the folder");
+  CFileState s1, s2, victim;
+  ASSERT_TRUE(CFile::GetState((root / "victim").c_str(), victim));
+  ASSERT_TRUE(CFile::GetState((folder + kPathSeparator + "new1").c_str(), s1));
+  ASSERT_TRUE(CFile::GetState((folder + kPathSeparator + "new2").c_str(), s2));
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(folder, real));
+  auto head = [&](uint64_t sequence, const char* kind, uint64_t target, const std::string& counter = "0000000000") {
+    return "nomvane-history\t2\t" + counter + "\npass\t" + std::to_string(sequence) + "\t" + kind + "\t1000\t" +
+           real.str() + "\tauto\told\tnew\t0\t" + std::to_string(target) + "\t" + std::to_string(sequence) + "\t" +
+           real.str() + "\n";
+  };
+  auto rename = [](const std::string& from, const std::string& to, const CFileState& s) {
+    return "rename\t" + from + "\t" + to + "\t" + std::to_string(s.volume) + "\t" + std::to_string(s.index) + "\t" +
+           std::to_string(s.size) + "\t" + std::to_string(s.modified) + "\n";
+  };
+  const std::string good = rename("old1", "new1", s1);
+  const std::string outside = kPathSeparator == '/' ? "../victim" : "..\\victim";
+  const struct Row {
+    const char* what;
+    std::vector<std::pair<uint64_t, std::string>> files;  // sequence (= run), text
+    Folder after;       // the folder after one --undo
+    bool problem;       // a file is named as damaged
+    int unknown;        // renames the undo says it cannot know of
+  } rows[] = {
+      {"a name reaching out of the folder, behind a good record",
+       {{1, head(1, "pass", 0) + good + rename("victim", outside, victim) + "end\t2\t0\t0\t0\n"}},
+       {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"an absolute path as a name",
+       {{1, head(1, "pass", 0) + rename(root / "victim", "new2", s2)}}, {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"a name with a separator", {{1, head(1, "pass", 0) + rename("sub" + std::string(1, kPathSeparator) + "x", "new2", s2)}},
+       {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"the parent as a name", {{1, head(1, "pass", 0) + rename("..", "new2", s2)}},
+       {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"an undo naming itself", {{1, head(1, "pass", 0) + good}, {2, head(2, "undo", 2) + "end\t0\t0\t0\t0\n"}},
+       {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"two undos naming each other",
+       {{1, head(1, "pass", 0) + good}, {2, head(2, "undo", 3)}, {3, head(3, "undo", 2)}},
+       {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"a zero byte in a record", {{1, head(1, "pass", 0) + good + "rename\tnew2" + std::string(1, '\0') + "x\t1\t2\t3\t4\n"}},
+       {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"an unknown version", {{1, "nomvane-history\t3\t0000000000\n" + head(1, "pass", 0).substr(29) + good}},
+       {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"renames the pass could not record", {{1, head(1, "pass", 0, "0000000002") + good + "end\t3\t0\t2\t0\n"}},
+       {{"old1", "new1"}, {"new2", "new2"}}, false, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestDir fresh;
+    ASSERT_TRUE(SetStateDirectory(fresh.path()));
+    const std::string dir = HistoryDir();
+    for (const auto& file : row.files) {
+      MakeFile(dir + kPathSeparator + Padded(file.first) + "-" + Padded(file.first) + ".nvh", file.second);
+    }
+    const Move undo = Stack(CStackMove::undo);
+    EXPECT_EQ(row.after, Contents(folder));
+    EXPECT_EQ("outside the folder", ReadWholeFile(root / "victim"));
+    EXPECT_EQ(row.problem, !undo.problems.empty()) << (undo.problems.empty() ? "" : undo.problems[0]);
+    for (const std::string& problem : undo.problems) EXPECT_EQ(0u, problem.find("00000000")) << problem;
+    EXPECT_EQ(row.unknown, undo.result.unknown);
+    // Back as the row found it.
+    if (Exists(folder + kPathSeparator + "old1")) {
+      CFile::Rename((folder + kPathSeparator + "old1").c_str(), (folder + kPathSeparator + "new1").c_str());
+    }
   }
-  EXPECT_TRUE(found);
-  const std::string header = "nomvane-history\t1\npass\tpass\t1\td\ts\tr\t1\t\n";
-  CHistoryPass killed;
-  EXPECT_TRUE(ParseHistory(header + "rename\ta\tb\t1\t2\t3\t4\n" + std::string(100, '\0'), killed))
-      << "zero bytes that a killed pass left behind its last record";
-  EXPECT_EQ(1u, killed.renames.size());
-  EXPECT_FALSE(killed.ended);
-  CHistoryPass cut;
-  EXPECT_FALSE(ParseHistory("nomvane-history\t1\npass\tpass\t1\td\ts\tr\t1\t\nrename\ta\tb\t1\t2\n", cut))
-      << "a rename line with fields missing";
+
+  // A file of the first format is counted and left alone.
+  TestDir old;
+  ASSERT_TRUE(SetStateDirectory(old.path()));
+  MakeFile(HistoryDir() + kPathSeparator + "20261218-101010-000-42-00.nvh",
+           "nomvane-history\t1\npass\tpass\t1\trel\ts\tr\t1\t\nrename\trel/new1\trel/x\t1\t2\t3\t4\n");
+  CHistory history;
+  ASSERT_TRUE(ReadHistory(history));
+  EXPECT_EQ(1, history.oldFormat);
+  EXPECT_TRUE(history.passes.empty());
 }
 
-TEST(RecordFileTest, RecordsComeBackWholeAcrossItsChunks) {
+TEST(HistoryFormatTest, TextsAndNamesWithAnyBytesComeBackWhole) {
+  TempDirectoryRestored restored;
+  TestDir root;
+  SetStateDirectory(root / "state");
+  MakeDirectory(root / "state");
+  const std::string text = std::string("a\tb\nc\r%d\x01\x7F\x83\x41", 12);
+  // A name as the platform allows it: a tab and a line end only on POSIX.
+  const std::string name = kPathSeparator == '/' ? std::string("n\t%1\n\x83\x5C", 7) : "n %1 \x83\x5C";
+  MakeFile(root / name, "x");
+  CRenameJob job;
+  job.SetUp(root.path(), text, text + "2", 0, 0);
+  CHistoryWriter history("pass", job);
+  history.OnRenaming(root / name, root / (name + "2"));
+  history.OnRenamed(root / name, root / (name + "2"));
+  history.Finish();
+  CHistory read;
+  ASSERT_TRUE(ReadHistory(read));
+  ASSERT_EQ(1u, read.passes.size());
+  EXPECT_EQ(text, read.passes[0].search.str());
+  EXPECT_EQ(text + "2", read.passes[0].replace.str());
+  ASSERT_TRUE(ReadRecords(read, read.passes[0]));
+  ASSERT_EQ(1u, read.passes[0].renames.size());
+  EXPECT_EQ(name, read.passes[0].renames[0].oldName.str());
+  EXPECT_EQ(name + "2", read.passes[0].renames[0].newName.str());
+
+  // Outcomes: a refusal follows its rename; the last rename of a pass that
+  // did not end may or may not have been made; a cut last line is not read.
+  const std::string d = kPathSeparator == '/' ? "/d" : "C:\\d";
+  const std::string head =
+      "nomvane-history\t2\t0000000000\npass\t5\tpass\t1\t" + d + "\tauto\ts\tr\t1\t0\t5\t" + d + "\n";
+  const std::string a = "rename\ta\tb\t1\t2\t3\t4\n";
+  const std::string c = "rename\tc\td\t1\t2\t3\t4\n";
+  const struct {
+    std::string records;
+    std::vector<CHistoryRename::Outcome> outcomes;
+    bool ended;
+  } rows[] = {
+      {a + c + "refused\n", {CHistoryRename::done, CHistoryRename::refused}, false},
+      {a + c, {CHistoryRename::done, CHistoryRename::unknown}, false},
+      {a + c + "end\t2\t0\t0\t0\n", {CHistoryRename::done, CHistoryRename::done}, true},
+      {a + "rename\tc\td\t1", {CHistoryRename::unknown}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.records);
+    CHistoryPass pass;
+    ASSERT_TRUE(ParseHistory(head + row.records, pass));
+    EXPECT_TRUE(pass.damage.empty()) << pass.damage;
+    std::vector<CHistoryRename::Outcome> outcomes;
+    for (const CHistoryRename& rename : pass.renames) outcomes.push_back(rename.outcome);
+    EXPECT_EQ(row.outcomes, outcomes);
+    EXPECT_EQ(row.ended, pass.ended);
+  }
+}
+
+TEST(RecordFileTest, RecordsComeBackWholeAndACounterIsRewrittenInPlace) {
   TestDir dir;
   const std::string path = dir / "records";
   std::string expected;
@@ -229,6 +604,9 @@ TEST(RecordFileTest, RecordsComeBackWholeAcrossItsChunks) {
       ASSERT_TRUE(file.Append(record.data(), record.size()));
       expected += record;
     }
+    ASSERT_TRUE(file.WriteAt(7, "X", 1));
+    expected[7] = 'X';
+    EXPECT_FALSE(file.WriteAt(expected.size(), "Y", 1)) << "in place only";
     EXPECT_TRUE(file.Finish());
   }
   EXPECT_EQ(expected.size(), ReadWholeFile(path).size());

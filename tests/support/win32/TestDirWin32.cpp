@@ -169,7 +169,7 @@ void SetTempDirectory(const std::string& dir) {
   SetEnvironmentVariableA("TEMP", dir.c_str());
 }
 
-bool SetStateDirectory(const std::string&) { return false; }
+bool SetStateDirectory(const std::string& dir) { return SetEnvironmentVariableA("LOCALAPPDATA", dir.c_str()) != FALSE; }
 
 void SetEnvironment(const std::string& name, const std::string& value) {
   SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
