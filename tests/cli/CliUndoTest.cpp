@@ -165,24 +165,29 @@ TEST_F(CliUndoTest, StackOfAFolderWithIdsAndRedo) {
     std::vector<std::string> args;
     int status;
     const Folder* after;
-    const char* err;  // the start of standard error's first line, or ""
+    Said err;  // the start of standard error's first line, or ""
   } rows[] = {
-      {{"--undo", a}, 2, &afterB, "nomvane-cli: pass "},
-      {{"--undo", dir.path()}, 0, &afterA, ""},
-      {{"--undo", dir.path()}, 0, &before, ""},
-      {{"--undo", dir.path()}, 2, &before, "nomvane-cli: no pass to undo over "},
-      {{"--redo", dir.path()}, 0, &afterA, ""},
-      {{"--redo", b}, 0, &afterB, ""},
-      {{"--redo", b}, 2, &afterB, "nomvane-cli: pass "},
-      {{"--undo", "999999"}, 2, &afterB, "nomvane-cli: no entry 999999 in the history"},
-      {{"--undo", b}, 0, &afterA, ""},
+      {{"--undo", a}, 2, &afterB,
+       {"nomvane-cli: pass " + a + " cannot be undone: pass " + b + " came later",
+        u8"nomvane-cli: 置換 " + a + u8" は元に戻せません: 後の置換 " + b}},
+      {{"--undo", dir.path()}, 0, &afterA, {}},
+      {{"--undo", dir.path()}, 0, &before, {}},
+      {{"--undo", dir.path()}, 2, &before, {"nomvane-cli: no pass to undo over ", u8"nomvane-cli: 履歴に '"}},
+      {{"--redo", dir.path()}, 0, &afterA, {}},
+      {{"--redo", b}, 0, &afterB, {}},
+      {{"--redo", b}, 2, &afterB, {"nomvane-cli: pass " + b + " is not undone", u8"nomvane-cli: 置換 " + b}},
+      {{"--undo", "999999"}, 2, &afterB,
+       {"nomvane-cli: no entry 999999 in the history", u8"nomvane-cli: 履歴に 999999 番はありません"}},
+      {{"--undo", b}, 0, &afterA, {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
     const CliResult result = Cli(row.args);
     EXPECT_EQ(row.status, result.status) << result.out << result.err;
     EXPECT_EQ(*row.after, Contents(dir));
-    EXPECT_EQ(0u, result.err.find(row.err)) << result.err;
+    if (!row.err().empty()) {
+      EXPECT_EQ(0u, result.err.find(row.err())) << result.err;
+    }
   }
 }
 
@@ -243,13 +248,15 @@ TEST_F(CliUndoTest, PassWhoseHistoryCannotBeWrittenRenamesNothingUnlessToldSo) {
   const CliResult refused = Cli({dir.path(), "IMG", "photo"});
   EXPECT_EQ(3, refused.status);
   EXPECT_EQ(before, Contents(dir));
-  EXPECT_NE(std::string::npos, refused.err.find(": not renamed: ")) << refused.err;
+  EXPECT_NE(std::string::npos, refused.err.find(Said{": not renamed: ", u8": 名前を変えていません: "}())) << refused.err;
   EXPECT_NE(std::string::npos, refused.err.find("--no-history")) << refused.err;
 
   const CliResult unrecorded = Cli({"--no-history", dir.path(), "IMG", "photo"});
   EXPECT_EQ(0, unrecorded.status) << unrecorded.err;
   EXPECT_NE(before, Contents(dir));
-  EXPECT_NE(std::string::npos, unrecorded.err.find("not recorded and cannot be undone")) << unrecorded.err;
+  EXPECT_NE(std::string::npos,
+            unrecorded.err.find(Said{"not recorded and cannot be undone", u8"記録されず、元に戻せません"}()))
+      << unrecorded.err;
 }
 
 TEST_F(CliUndoTest, NamesAreShownInTheEncodingThePassRecorded) {
