@@ -367,7 +367,14 @@ void CHistoryWriter::OnRenaming(const CString& oldPath, const CString& newPath) 
   m_pendingLost = false;
   std::string oldName, newName;
   CFileState state;
-  if (!NameOf(oldPath, oldName) || !NameOf(newPath, newName)) {
+  // A new name that no entry can have (empty, the folder itself or its
+  // parent) is refused by the rename: nothing to record, nothing to stop.
+  const bool named = NameOf(oldPath, oldName);
+  if (named && !NameOf(newPath, newName) && (newName.empty() || newName == "." || newName == "..")) {
+    m_pendingLost = true;
+    return;
+  }
+  if (!named || !NameOf(newPath, newName)) {
     m_pending = false;
     Lost(CHistoryRefusal::outsideFolder, oldPath, newPath);
     m_pending = true;

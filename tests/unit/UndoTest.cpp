@@ -165,6 +165,27 @@ TEST_F(HistoryTest, PassIsRecordedByItsRealFolderAndOutcomes) {
   }
 }
 
+TEST_F(HistoryTest, RenameFoundTakenIsRecordedAsNotMadeAndNeverUndone) {
+  MakeFiles({"IMG_1.jpg", "IMG_2.jpg", "photo_2.jpg"});
+  const auto check = Check();
+  Pass("IMG", "photo");
+  CHistory history;
+  ASSERT_TRUE(ReadHistory(history));
+  ASSERT_EQ(1u, history.passes.size());
+  EXPECT_EQ(1, history.passes[0].done);
+  EXPECT_EQ(1, history.passes[0].failed);
+  ASSERT_TRUE(ReadRecords(history, history.passes[0]));
+  std::map<std::string, CHistoryRename::Outcome> outcomes;
+  for (const CHistoryRename& rename : history.passes[0].renames) outcomes[rename.oldName.str()] = rename.outcome;
+  EXPECT_EQ((std::map<std::string, CHistoryRename::Outcome>{{"IMG_1.jpg", CHistoryRename::done},
+                                                            {"IMG_2.jpg", CHistoryRename::refused}}),
+            outcomes);
+  const Move undo = Stack(CStackMove::undo);
+  ASSERT_EQ(1u, undo.result.steps.size()) << "only the rename that was made is taken back";
+  EXPECT_EQ(CUndoStep::done, undo.result.steps[0].outcome);
+  EXPECT_TRUE(check->Holds(0, 0));
+}
+
 TEST_F(HistoryTest, StackUndoesNewestFirstAndRedoesWhatTheUndosTookBack) {
   MakeFiles({"x1", "x2"});
   const auto check = Check();
