@@ -246,6 +246,27 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   EXPECT_TRUE(invariant.Holds(0, 0));
 }
 
+// The run is recorded as one: --undo DIR takes every folder's renames back,
+// also after the run was killed just after any one of its renames.
+TEST_F(CliTreeTest, RunIsUndoneWholeAlsoWhenKilledInItsMiddle) {
+  MakeTree();
+  FolderInvariant invariant(dir.path(), {outside.path()}, {journal});
+  ASSERT_EQ(0, Cli({"-R", dir.path(), "IMG", "pic"}).status);
+  const CliResult undo = Cli({"--undo", dir.path()});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  EXPECT_TRUE(invariant.Holds(0, 0)) << "every file back under its name";
+  for (int renamed = 1; renamed <= 4; ++renamed) {
+    SCOPED_TRACE("killed after rename " + std::to_string(renamed));
+    SetEnvironment("NOMVANE_TEST_KILL", "renamed:" + std::to_string(renamed));
+    const CliResult killed = RunCli({"-R", dir.path(), "IMG", "pic"});
+    SetEnvironment("NOMVANE_TEST_KILL", "");
+    EXPECT_NE(0, killed.status);
+    const CliResult back = Cli({"--undo", dir.path()});
+    EXPECT_EQ(0, back.status) << back.out << back.err;
+    EXPECT_TRUE(invariant.Holds(0, 0));
+  }
+}
+
 // The README's example: a photo tree's upper-case extensions made lower
 // case (on Windows a rename in letter case alone), one folder at a time.
 // With --json each file is named by its path inside DIR.
