@@ -15,12 +15,10 @@
 #include "PatternMatcher.h"
 #include "RenameJob.h"
 #include "System.h"
-#include "TargetFile.h"
+#include "TargetFiles.h"
 #include "version.h"
 
 namespace {
-
-const char kProgram[] = "nomvane-cli: ";
 
 // The file errors' kinds, by CFileException's cause, in English only: in
 // Japanese the window's own texts are shown.
@@ -62,7 +60,7 @@ bool CommandJournal(const std::string& dir, CString& journal) {
 }  // namespace
 
 int CCommand::Refuse(const char* message, const std::vector<MessageOperand>& operands, bool usage) {
-  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   m_output.WriteMessage(OutStream::err, Tr(message), operands);
   m_output.Write(OutStream::err, TextKind::program, "\n");
   if (usage) m_output.Write(OutStream::err, TextKind::program, UsageText());
@@ -172,7 +170,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   m_listing.End();
   if (options.noHistory && !options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program,
-                   std::string(kProgram) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
+                   std::string(kProgramPrefix) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
   }
 
   int32_t renamed = 0, failed = 0;
@@ -180,7 +178,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   WriteResult(renamed, failed);
   if (renamed == 0 && failed == 0 && !options.quiet) HintAtNameEncoding(dir);
   if (options.dryRun && !options.quiet) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (outcome != PassOutcome::done) return kExitFileError;
   return failed > 0 ? kExitSomeFailed : kExitDone;
@@ -204,7 +202,7 @@ void CCommand::HintAtNameEncoding(const std::string& dir) {
     }
   }
   if (foreign == 0) return;
-  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   m_output.WriteMessage(OutStream::err,
                         Tr("no name held the search text, and {1} names are not valid {2} but are valid code page "
                            "932, as names from a Japanese Windows are: try --name-encoding cp932"),
@@ -316,7 +314,7 @@ bool CCommand::CompileMatcher(const CommandOptions& options, const std::string& 
 
 int CCommand::ReportHistoryRefusal(const CHistoryRefusal& refusal) {
   m_listing.End();
-  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   m_listing.WriteRename(OutStream::err, refusal.OldPath(), refusal.NewPath());
   static const char* const kWhy[] = {
       TrNoop(": not renamed: no folder of your own can hold the history"),
@@ -333,7 +331,7 @@ int CCommand::ReportHistoryRefusal(const CHistoryRefusal& refusal) {
 
 int CCommand::ReportFileError(const CFileException& error) {
   m_listing.End();
-  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   CString oldPath, newPath;
   if (m_listing.RenameUnderWay(oldPath, newPath)) {
     m_listing.WriteRename(OutStream::err, oldPath, newPath);

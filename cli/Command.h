@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FileException.h"
-#include "FrontEnd.h"
 #include "History.h"
+#include "ResultText.h"
 #include "Options.h"
 #include "PassContract.h"
 #include "Output.h"
@@ -22,6 +22,9 @@ class CPatternMatcher;
 
 // --name-encoding's word for an encoding, as the history records it.
 const char* EncodingName(NameEncoding encoding);
+
+// What begins every line the program writes on standard error of its own.
+constexpr char kProgramPrefix[] = "nomvane-cli: ";
 
 // The exit statuses.
 constexpr int kExitDone = 0;

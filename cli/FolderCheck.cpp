@@ -5,7 +5,7 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || (kPathSeparator == '\\' && c == '\\'); }
+bool IsSeparator(char c) { return IsPathSeparator(c); }
 
 }  // namespace
 
@@ -14,12 +14,12 @@ std::string FolderForPass(const std::string& dir) {
   // character's second byte (表 is 95 5C), which is no separator.
   size_t kept = 0;  // the text up to the end of its last character that is no separator
   for (size_t pos = 0; pos < dir.size();) {
-    const size_t size = kPathSeparator == '\\' && IsLeadByte(static_cast<unsigned char>(dir[pos])) ? 2 : 1;
+    const size_t size = kWindowsBuild && IsLeadByte(static_cast<unsigned char>(dir[pos])) ? 2 : 1;
     if (size == 2 || !IsSeparator(dir[pos])) kept = pos + size;
     pos += size;
   }
   if (kept >= dir.size()) return dir;
-  const bool drive = kPathSeparator == '\\' && kept == 2 && dir[1] == ':';
+  const bool drive = kWindowsBuild && kept == 2 && dir[1] == ':';
   // Only separators ("/", "\"), or a drive and its root's separator.
   if (kept == 0 || drive) return dir.substr(0, kept + 1) + ".";
   return dir.substr(0, kept);

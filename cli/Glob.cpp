@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr bool kFoldsCase = kPathSeparator == '\\';
+constexpr bool kFoldsCase = kNamesIgnoreCase;
 
 // The text's characters, each as its bytes.
 std::vector<std::string> Characters(const std::string& text) {

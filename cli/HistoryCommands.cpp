@@ -16,8 +16,6 @@
 
 namespace {
 
-const char kProgram[] = "nomvane-cli: ";
-
 std::string LocalTime(int64_t milliseconds) {
   const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
   char text[32] = "?";
@@ -83,7 +81,7 @@ void CCommand::ReportProblems(const CHistory& history, size_t& told) {
     // "FILE: what is wrong"; the file by its full path.
     const std::string& problem = history.problems[told];
     const size_t colon = problem.find(": ");
-    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
     m_output.WriteMessage(OutStream::err, Tr("damaged history file '{1}': {2}; what it holds after that is not used"),
                           {PathOperand((history.directory + kPathSeparator).str() + problem.substr(0, colon)),
                            ProgramOperand(colon == std::string::npos ? "" : problem.substr(colon + 2))});
@@ -106,7 +104,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
   CHistory history;
   if (!ReadHistory(history)) {
     m_output.Write(OutStream::err, TextKind::program,
-                   std::string(kProgram) + Tr("the history cannot be read: no folder of your own holds it") + "\n");
+                   std::string(kProgramPrefix) + Tr("the history cannot be read: no folder of your own holds it") + "\n");
     return kExitFileError;
   }
   size_t told = 0;
@@ -137,7 +135,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
       break;
   }
   if (!choice.entry) {
-    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
     if (dir.IsEmpty()) {
       m_output.Write(OutStream::err, TextKind::program,
                      undo ? Tr("no pass to undo in the history") : Tr("no undo to redo in the history"));
@@ -173,7 +171,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
     const char* what = options.dryRun ? (undo ? Tr("would undo pass {1} of {2} over {3}")
                                               : Tr("would redo pass {1} of {2} over {3}"))
                                       : (undo ? Tr("undoing pass {1} of {2} over {3}") : Tr("redoing pass {1} of {2} over {3}"));
-    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
     m_output.WriteMessage(OutStream::err, what,
                           {ProgramOperand(std::to_string(entry.id)), ProgramOperand(LocalTime(first.time)),
                            PathOperand(entry.root.str())});
@@ -209,7 +207,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
   }
   ReportProblems(history, told);
   if (!result.busy.IsEmpty()) {
-    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
     m_output.WriteMessage(OutStream::err,
                           result.lockUnplaceable
                               ? Tr("no lock of your own can be placed for '{1}'; nothing was moved")
@@ -252,7 +250,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
   m_output.WriteMessage(OutStream::out, undo ? Tr("undone {1}, not undone {2}\n") : Tr("redone {1}, not redone {2}\n"),
                         {ProgramOperand(std::to_string(moved)), ProgramOperand(std::to_string(notMoved))});
   if (result.unknown > 0) {
-    m_output.Write(OutStream::err, TextKind::program, kProgram);
+    m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
     m_output.WriteMessage(OutStream::err,
                           Tr("{1} renames of this pass were made but not recorded (its history is incomplete): "
                              "nothing can move them back"),
@@ -261,11 +259,11 @@ int CCommand::RunUndo(const CommandOptions& options) {
   }
   if (result.damaged) {
     m_output.Write(OutStream::err, TextKind::program,
-                   std::string(kProgram) + Tr("the renames recorded behind the damage in its history are not known") +
+                   std::string(kProgramPrefix) + Tr("the renames recorded behind the damage in its history are not known") +
                        "\n");
   }
   if (options.dryRun && !options.quiet) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (refused) return kExitFileError;
   return notMoved > 0 || result.unknown > 0 || result.damaged ? kExitSomeFailed : kExitDone;
@@ -275,7 +273,7 @@ int CCommand::RunHistory() {
   CHistory history;
   if (!ReadHistory(history)) {
     m_output.Write(OutStream::err, TextKind::program,
-                   std::string(kProgram) + Tr("the history cannot be read: no folder of your own holds it") + "\n");
+                   std::string(kProgramPrefix) + Tr("the history cannot be read: no folder of your own holds it") + "\n");
     return kExitFileError;
   }
   size_t told = 0;
@@ -329,7 +327,7 @@ int CCommand::RunHistory() {
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }
   ReportProblems(history, told);
-  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   m_output.WriteMessage(OutStream::err, Tr("recorded entries: {1}, in {2}"),
                         {ProgramOperand(std::to_string(entries.size())), PathOperand(history.directory.str())});
   if (history.oldFormat > 0) {

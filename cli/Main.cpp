@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   output.Flush();
   if (!output.OutLost()) return status;
   output.Write(OutStream::err, TextKind::program,
-               std::string("nomvane-cli: ") +
+               std::string(kProgramPrefix) +
                    Tr("standard output could not be written: the listing of what was done is lost") + "\n");
   return status == kExitDone || status == kExitSomeFailed ? kExitOutputLost : status;
 }

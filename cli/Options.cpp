@@ -191,7 +191,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     const std::string& arg = args[i].text;
     // "/?": Windows' own way to ask a program for its usage; no folder
     // has that name there.
-    if (!optionsEnd && (arg == "--help" || arg == "-h" || (kPathSeparator == '\\' && arg == "/?"))) {
+    if (!optionsEnd && (arg == "--help" || arg == "-h" || (kWindowsBuild && arg == "/?"))) {
       options.help = true;
     } else if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
       options.operands.push_back(args[i]);

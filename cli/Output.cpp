@@ -37,7 +37,7 @@ void AppendWithNameEscapes(const std::string& utf8, std::string& out) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       out += ByteEscape(byte);
-    } else if (c == '\\' && kPathSeparator != '\\') {
+    } else if (c == '\\' && !kWindowsBuild) {
       // Where a backslash separates a path's parts, no name holds one.
       out += "\\\\";
     } else {

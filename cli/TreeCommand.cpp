@@ -14,11 +14,10 @@
 #include "Messages.h"
 #include "Platform.h"
 #include "RenameJob.h"
+#include "TargetFiles.h"
 #include "Walk.h"
 
 namespace {
-
-const char kProgram[] = "nomvane-cli: ";
 
 // Whether the text holds a character that separates folders in a path. A
 // new name holding one would name a file in another folder, which the run
@@ -61,7 +60,7 @@ MessageOperand CCommand::FolderOperand(const CString& dir, const std::vector<CSt
 }
 
 void CCommand::Tell(const char* message, const std::vector<MessageOperand>& operands) {
-  m_output.Write(OutStream::err, TextKind::program, kProgram);
+  m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   m_output.WriteMessage(OutStream::err, Tr(message), operands);
   m_output.Write(OutStream::err, TextKind::program, "\n");
 }
@@ -158,10 +157,10 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   WriteResult(renamed, failed);
   if (options.noHistory && !options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program,
-                   std::string(kProgram) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
+                   std::string(kProgramPrefix) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
   }
   if (options.dryRun && !options.quiet) {
-    m_output.Write(OutStream::err, TextKind::program, std::string(kProgram) + Tr("dry run: nothing was renamed") + "\n");
+    m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (refused) return kExitFileError;
   return failed > 0 || leftAlone ? kExitSomeFailed : kExitDone;

@@ -5,23 +5,14 @@
 #include "File.h"
 #include "FileFind.h"
 #include "Mbcs.h"
-#include "Platform.h"
 #include "TextFile.h"
 
 namespace {
 
-// Where the last part of a path begins, judged on characters.
-int LastPartStart(const CString& path) {
-  const char* text = path.GetString();
-  int start = 0;
-  for (int pos = 0; pos < path.GetLength(); pos += CharSizeAt(text, path.GetLength(), pos)) {
-    if (text[pos] == kPathSeparator) start = pos + 1;
-  }
-  return start;
+CString DirectoryPart(const CString& path) {
+  return CString(path.GetString(), LastPartStart(path.GetString(), path.GetLength()));
 }
-
-CString DirectoryPart(const CString& path) { return CString(path.GetString(), LastPartStart(path)); }
-const char* LastPart(const CString& path) { return path.GetString() + LastPartStart(path); }
+const char* LastPart(const CString& path) { return path.GetString() + LastPartStart(path.GetString(), path.GetLength()); }
 
 bool HasWildcardInLastPart(const CString& path) { return std::strpbrk(LastPart(path), "*?") != nullptr; }
 

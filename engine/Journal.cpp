@@ -7,15 +7,40 @@
 #include "System.h"
 #include "TextFile.h"
 
-bool JournalPath(CString& path) {
+namespace {
+
+// The temporary directory as the system reports it, when it fits the path
+// buffer.
+bool TempDirectory(CString& temp) {
   char buffer[kSystemPathBuffer];
   const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
   if (length == 0 || length >= kSystemPathBuffer) return false;
-  path = JournalPathIn(CString(buffer, static_cast<int>(length)));
+  temp = CString(buffer, static_cast<int>(length));
+  return true;
+}
+
+}  // namespace
+
+bool JournalPath(CString& path) {
+  CString temp;
+  if (!TempDirectory(temp)) return false;
+  path = JournalPathIn(temp);
   return true;
 }
 
 CString JournalPathIn(const CString& tempDir) { return tempDir + kPathSeparator + kJournalName; }
+
+bool PlaceJournal(CString& journal) {
+  CString temp;
+  if (!TempDirectory(temp)) return false;
+  char buffer[kSystemPathBuffer];
+  const unsigned currentLength = QueryCurrentDirectory(buffer, kSystemPathBuffer);
+  if (currentLength > 0 && currentLength < kSystemPathBuffer && CString(buffer, static_cast<int>(currentLength)) == temp) {
+    return false;
+  }
+  journal = JournalPathIn(temp);
+  return true;
+}
 
 bool JournalContains(const char* journal, const CString& fullPath) {
   CTextFile file;
@@ -72,7 +97,7 @@ bool CJournal::AppendsReadBack() const {
   char chunk[4096];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, raw)) > 0) {
-    if (kPathSeparator == '\\' && std::memchr(chunk, 0x1A, got)) clean = false;
+    if (kTextReadingStopsAtCtrlZ && std::memchr(chunk, 0x1A, got)) clean = false;
     last = static_cast<unsigned char>(chunk[got - 1]);
   }
   CFileState state;
@@ -106,7 +131,7 @@ void CJournal::Append(const CString& fullPath) {
   // file anew.
   // The size tells that nothing else wrote in between: the line and its
   // line end (CR LF in the Windows text mode) and nothing more.
-  const uint64_t lineEnd = kPathSeparator == '\\' ? 2 : 1;
+  const uint64_t lineEnd = sizeof kTextLineEnd - 1;
   CFileState after;
   if (known && written && std::strpbrk(fullPath, "\r\n") == nullptr && m_append.GetState(after) &&
       after.volume == before.volume && after.index == before.index &&
@@ -120,5 +145,5 @@ void CJournal::Append(const CString& fullPath) {
   // On Windows an open file is not the others' to open alone or to remove
   // at once (a removal waits for the last handle), so there the journal is
   // let go after every line, as another program may expect to find it.
-  if (kPathSeparator == '\\') m_append.Close();
+  if (kWindowsBuild) m_append.Close();
 }

@@ -21,6 +21,10 @@ constexpr unsigned kSystemPathBuffer = 260;
 bool JournalPath(CString& path);
 // The journal's path in the temporary directory `tempDir`, as reported.
 CString JournalPathIn(const CString& tempDir);
+// Where a pass places its journal: JournalPath, and false also when the
+// temporary directory is the process's current directory, compared as the
+// system reports both texts.
+bool PlaceJournal(CString& journal);
 
 // True when the journal lists `fullPath` as a whole line, read from its
 // start. Creates the journal empty when it is missing; one that cannot be

@@ -8,37 +8,7 @@
 #include "Platform.h"
 #include "RenameJob.h"
 #include "System.h"
-#include "TargetFile.h"
-
-namespace {
-
-// Step 1 of the pass: where the journal goes. The journal's directory must
-// not be the process's current directory, compared as the system reports
-// both texts.
-bool PlaceJournal(CString& journal) {
-  char buffer[kSystemPathBuffer];
-  const unsigned tempLength = QueryTempPath(buffer, kSystemPathBuffer);
-  if (tempLength == 0 || tempLength >= kSystemPathBuffer) return false;
-  const CString temp(buffer, static_cast<int>(tempLength));
-  const unsigned currentLength = QueryCurrentDirectory(buffer, kSystemPathBuffer);
-  if (currentLength > 0 && currentLength < kSystemPathBuffer && CString(buffer, static_cast<int>(currentLength)) == temp) {
-    return false;
-  }
-  journal = JournalPathIn(temp);
-  return true;
-}
-
-// Where the last part of a path begins, judged on characters.
-int LastPartStart(const CString& path) {
-  const char* text = path.GetString();
-  int start = 0;
-  for (int pos = 0; pos < path.GetLength(); pos += CharSizeAt(text, path.GetLength(), pos)) {
-    if (text[pos] == kPathSeparator) start = pos + 1;
-  }
-  return start;
-}
-
-}  // namespace
+#include "TargetFiles.h"
 
 PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, const CPassFilter* filter) {
   CString journal = m_strJournal;
@@ -49,7 +19,7 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
   }
   if (start == CPassMedium::Start::unplaceable) return PassOutcome::journalUnplaceable;
   if (start == CPassMedium::Start::busy) return PassOutcome::busy;
-  const CString journalName = CString(journal.GetString() + LastPartStart(journal));
+  const CString journalName = CString(journal.GetString() + LastPartStart(journal.GetString(), journal.GetLength()));
 
   CFileFind find;
   if (!find.FindFile(m_strDir + kPathSeparator + "*.*")) return PassOutcome::done;

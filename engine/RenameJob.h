@@ -1,5 +1,9 @@
 // One pass over a directory: the texts and flags it was set up with, and the
-// counts of what it renamed and failed to rename.
+// counts of what it renamed and failed to rename. The record and the
+// substitution are RenameJob.cpp's, the pass (RunOver, ProbeTarget,
+// PumpOneMessage) Pass.cpp's. Storing a job's directory and mode is the
+// settings' (settings/Settings.h); each front end wires its own pass
+// (ui/Execute.cpp, cli/Command.cpp).
 #pragma once
 
 #include <cstdint>
@@ -16,10 +20,6 @@ class CRenameJob {
   void SetUp(const CString& dir, const CString& search, const CString& replace, int bNoReplace,
              int bReplaceAll);
   void GetCounts(int32_t* pnRenamed, int32_t* pnFailed) const;
-
-  // The remembered directory and mode, read and written in the settings store.
-  void LoadSettings(CString& dir, int& mode);
-  void SaveSettings();
 
   // The directory pass: one walk over the live listing of m_strDir, its
   // disk work through `medium` (the disk, or a dry run's simulation) and

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "Mbcs.h"
-#include "Platform.h"
 
 namespace {
 
@@ -12,15 +11,9 @@ std::vector<CString>& ExtraEntries() {
   return extras;
 }
 
-// The directory part of a pattern, up to and including its last separator
-// (judged on characters, so a second byte 0x5C is no separator).
+// The directory part of a pattern, up to and including its last separator.
 CString DirectoryOf(const CString& pattern) {
-  int end = 0;
-  const char* text = pattern.GetString();
-  for (int pos = 0; pos < pattern.GetLength(); pos += CharSizeAt(text, pattern.GetLength(), pos)) {
-    if (text[pos] == kPathSeparator) end = pos + 1;
-  }
-  return CString(text, end);
+  return CString(pattern.GetString(), LastPartStart(pattern.GetString(), pattern.GetLength()));
 }
 
 }  // namespace

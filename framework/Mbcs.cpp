@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "Platform.h"
+
 namespace {
 
 CharRule g_rule = CharRule::system;
@@ -74,4 +76,12 @@ int LastCharStart(const char* text, int length) {
   int last = -1;
   for (int pos = 0; pos < length; pos += CharSizeAt(text, length, pos)) last = pos;
   return last;
+}
+
+int LastPartStart(const char* path, int length) {
+  int start = 0;
+  for (int pos = 0; pos < length; pos += CharSizeAt(path, length, pos)) {
+    if (IsPathSeparator(path[pos])) start = pos + 1;
+  }
+  return start;
 }

@@ -62,6 +62,11 @@ CharRule ResolvedCharRule();
 // Position where the last character of `text` begins, or -1 when empty.
 int LastCharStart(const char* text, int length);
 
+// Where the last part of a path begins: just behind its last separator
+// (IsPathSeparator), judged on characters, so that the second byte of a
+// double-byte character (0x5C in 表) is no separator; 0 when it has none.
+int LastPartStart(const char* path, int length);
+
 // POSIX only, a test seam: decides the system rule's code page instead of
 // the locale (932, or 0 for one byte per character). The Windows build
 // follows the system and has no such switch.

@@ -1,8 +1,8 @@
-// The remembered directory and mode: section "SET" of the settings store,
-// guarded by the layout version that this program writes. Nothing here is
-// ever reported: a value that cannot be read yields its default, a write
-// that fails is passed over.
-#include "RenameJob.h"
+// The remembered directory and mode, guarded by the layout version that
+// this program writes. Nothing here is ever reported: a value that cannot be
+// read yields its default, a write that fails is passed over.
+#include "Settings.h"
+
 #include "WinApp.h"
 
 namespace {
@@ -19,7 +19,7 @@ const char kNoText[] = "NULL";
 
 }  // namespace
 
-void CRenameJob::LoadSettings(CString& dir, int& mode) {
+void LoadSettings(CString& dir, int& mode) {
   dir.Empty();
   mode = 0;
   CWinApp* app = AfxGetApp();
@@ -32,10 +32,10 @@ void CRenameJob::LoadSettings(CString& dir, int& mode) {
   mode = app->ReadSettingInt(kSection, kModeEntry, 0);
 }
 
-void CRenameJob::SaveSettings() {
+void SaveSettings(const CRenameJob& job) {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   app->WriteSettingString(kSection, kVersionEntry, kLayoutVersion);
-  app->WriteSettingString(kSection, kDirEntry, m_strDir);
-  app->WriteSettingInt(kSection, kModeEntry, m_bReplaceAll);
+  app->WriteSettingString(kSection, kDirEntry, job.m_strDir);
+  app->WriteSettingInt(kSection, kModeEntry, job.m_bReplaceAll);
 }

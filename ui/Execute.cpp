@@ -3,11 +3,14 @@
 
 #include "DiskMedium.h"
 #include "File.h"
-#include "FrontEnd.h"
 #include "History.h"
 #include "RenameDlg.h"
 #include "RenameJob.h"
+#include "ResultText.h"
+#include "Settings.h"
+#include "TargetFiles.h"
 #include "WinApp.h"
+#include "WindowTexts.h"
 #include "resource.h"
 
 namespace {
@@ -126,7 +129,7 @@ void CRenameDlg::OnExecute() {
   busy.ResetBarAtEnd();
   job.SetUp(dir, search, replace, bNoReplace, bReplaceAll);
   // Stored before the pass: a pass that fails leaves them written.
-  job.SaveSettings();
+  SaveSettings(job);
   RunPass(job);
 
   int32_t renamed = 0, failed = 0;

@@ -4,7 +4,7 @@
 #include "File.h"
 #include "Journal.h"
 #include "PassLock.h"
-#include "RenameJob.h"
+#include "Settings.h"
 #include "ResourceString.h"
 #include "resource.h"
 
@@ -67,10 +67,7 @@ BOOL CRenameDlg::OnInitDialog() {
 
   CString dir;
   int mode = 0;
-  {
-    CRenameJob job;
-    job.LoadSettings(dir, mode);
-  }
+  LoadSettings(dir, mode);
   if (!dir.IsEmpty()) {
     m_editDir.SetWindowText(dir);
     m_editSearch.SetFocus();

@@ -6,7 +6,6 @@
 #include "Controls.h"
 #include "Dialog.h"
 #include "DirectoryAids.h"
-#include "FrontEnd.h"
 
 // Where the icon is drawn in a minimized window's client area: centred,
 // the division truncating toward zero.

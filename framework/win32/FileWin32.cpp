@@ -14,16 +14,7 @@
 
 namespace {
 
-// The last part of a path, judged on characters: the second byte of a
-// double-byte character (as in 表) is no separator.
-const char* LastPart(const char* path) {
-  const int length = static_cast<int>(std::strlen(path));
-  int start = 0;
-  for (int pos = 0; pos < length; pos += CharSizeAt(path, length, pos)) {
-    if (path[pos] == '\\' || path[pos] == '/') start = pos + 1;
-  }
-  return path + start;
-}
+const char* LastPart(const char* path) { return path + LastPartStart(path, static_cast<int>(std::strlen(path))); }
 
 // Whether the file just created under `path` is listed under the name asked
 // for. Windows stores some names under others (a trailing dot or blank goes,

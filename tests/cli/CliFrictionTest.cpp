@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 
 [[maybe_unused]] bool IsRoot() {
 #ifdef _WIN32

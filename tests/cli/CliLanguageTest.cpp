@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 
 // A character shown as \uXXXX because the terminal's set has none.
 bool HasCodePointEscape(const std::string& text) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 
 // The counts: in English, both labels in one field; in Japanese the
 // window's result text; and the line end the command adds.

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 
 // The counts as the run's language shows them.
 std::string ResultText(unsigned renamed, unsigned failed) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 
 TEST(Glob, MatchesWholeCharactersOnly) {
   const std::string a = "\x83\x41";        // ア in code page 932: its second byte is 'A'

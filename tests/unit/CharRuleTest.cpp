@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CString.h"
 #include "Mbcs.h"
+#include "Platform.h"
 
 namespace {
 
@@ -42,6 +45,30 @@ TEST_F(CharRuleTest, SearchBeginsOnlyWhereTheRulesCharactersBegin) {
   }
   SetCharRule(CharRule::utf8);
   EXPECT_EQ(1, LastCharStart("a\xC3\xA9", 3)) << u8"é ends the text";
+}
+
+TEST_F(CharRuleTest, LastPartOfAPathBeginsBehindAWholeSeparator) {
+  const char sep[] = {kPathSeparator, '\0'};
+  struct Row {
+    const char* name;
+    CharRule rule;
+    std::string path;
+    int expected;
+  } rows[] = {
+      {"no separator", CharRule::bytes, "name", 0},
+      {"behind the last one", CharRule::bytes, std::string("a") + sep + "b" + sep + "name", 4},
+      {"a separator at the end", CharRule::bytes, std::string("dir") + sep, 4},
+      // 表 is 95 5C: read by code page 932 its second byte is no separator.
+      {"cp932: 0x5C as a second byte", CharRule::cp932, "d/\x95\x5C" "x", 2},
+      {"bytes: 0x5C as a byte of its own", CharRule::bytes, "d/\x95\x5C" "x", kWindowsBuild ? 4 : 2},
+      {"a slash, on Windows too", CharRule::bytes, "d\\x/y", 4},
+      {"a backslash, on Windows only", CharRule::bytes, "d/x\\y", kWindowsBuild ? 4 : 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetCharRule(row.rule);
+    EXPECT_EQ(row.expected, LastPartStart(row.path.c_str(), static_cast<int>(row.path.size())));
+  }
 }
 
 TEST_F(CharRuleTest, CharsetNamesGiveTheirRules) {

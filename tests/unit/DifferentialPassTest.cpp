@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 
 enum class JournalEdit { none, remove, addLine, addLineWithoutEnd, truncate, editInPlace, replace };
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr bool kCaseInsensitive = kPathSeparator == '\\';
+constexpr bool kCaseInsensitive = kNamesIgnoreCase;
 
 // Every event of a pass, one line each, names without the directory.
 class EventLog : public CPassObserver {

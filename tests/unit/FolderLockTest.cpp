@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 
 const char* TakeName(CFolderLock::Take take) {
   switch (take) {

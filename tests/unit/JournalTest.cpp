@@ -68,7 +68,7 @@ TEST(JournalTest, AppendCreatesAndNeverTruncates) {
   JournalAppend(journal.c_str(), "two");
   EXPECT_TRUE(JournalContains(journal.c_str(), "one"));
   EXPECT_TRUE(JournalContains(journal.c_str(), "two"));
-  std::string eol = kPathSeparator == '\\' ? "\r\n" : "\n";
+  std::string eol = kTextLineEnd;
   EXPECT_EQ("one" + eol + "two" + eol, ReadWholeFile(journal));
 }
 

@@ -18,12 +18,12 @@
 #include "FolderInvariant.h"
 #include "Journal.h"
 #include "Mbcs.h"
-#include "FrontEnd.h"
+#include "WindowTexts.h"
 #include "PassContract.h"
 #include "RenameJob.h"
 #include "TestDir.h"
 
-constexpr bool kWindows = kPathSeparator == '\\';
+constexpr bool kWindows = kWindowsBuild;
 // No file exception left the pass.
 constexpr int kNoError = -1;
 

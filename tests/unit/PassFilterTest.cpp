@@ -13,10 +13,10 @@
 #include "DiskMedium.h"
 #include "FileFind.h"
 #include "FolderInvariant.h"
-#include "FrontEnd.h"
 #include "Journal.h"
 #include "Mbcs.h"
 #include "RenameJob.h"
+#include "TargetFiles.h"
 #include "TestDir.h"
 
 namespace {

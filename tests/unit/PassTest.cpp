@@ -19,7 +19,7 @@
 namespace {
 
 // Windows and Wine match names without regard to letter case.
-constexpr bool kCaseInsensitive = kPathSeparator == '\\';
+constexpr bool kCaseInsensitive = kNamesIgnoreCase;
 
 class PassTest : public ::testing::Test {
  protected:
@@ -78,7 +78,7 @@ TEST_F(PassTest, RenamesEveryTargetFileOnceAndCountsTakenNamesAsFailed) {
 TEST_F(PassTest, HiddenFilesAreNoTargets) {
   MakeFiles({"IMG_attr.jpg"});
   MakeHidden(dir / "IMG_attr.jpg");
-  if (kPathSeparator == '/') GTEST_SKIP() << "POSIX hides by a leading dot only";
+  if (!kWindowsBuild) GTEST_SKIP() << "POSIX hides by a leading dot only";
   EXPECT_EQ(0, RunPass("IMG", "pic", 1).renamed);
   EXPECT_TRUE(Exists(dir / "IMG_attr.jpg"));
 }

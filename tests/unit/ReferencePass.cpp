@@ -5,7 +5,7 @@
 #include "Journal.h"
 #include "Platform.h"
 #include "System.h"
-#include "TargetFile.h"
+#include "TargetFiles.h"
 #include "TextFile.h"
 
 PassOutcome RunReferencePass(CRenameJob& job, CPassObserver& observer) {

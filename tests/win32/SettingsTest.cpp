@@ -15,7 +15,7 @@
 
 #include "BoxCatcher.h"
 #include "ReadOnlyKey.h"
-#include "RenameJob.h"
+#include "Settings.h"
 #include "TestDir.h"
 #include "WinApp.h"
 
@@ -139,7 +139,7 @@ std::pair<int, int> CountContents(HKEY root, const std::string& path) {
 Loaded Load() {
   CString dir = "stale";
   int mode = -99;
-  CRenameJob().LoadSettings(dir, mode);
+  LoadSettings(dir, mode);
   return {dir.str(), mode};
 }
 
@@ -147,7 +147,7 @@ void Save(const std::string& dir, int replaceAll) {
   CRenameJob job;
   job.m_strDir = dir.c_str();
   job.m_bReplaceAll = replaceAll;
-  job.SaveSettings();
+  SaveSettings(job);
 }
 
 // The handles this process holds. GetProcessHandleCount answers 0 under

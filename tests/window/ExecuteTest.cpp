@@ -13,6 +13,7 @@
 #include "LinkedDrive.h"
 #include "ReadOnlyKey.h"
 #include "RenameDlg.h"
+#include "ResultText.h"
 #include "WindowHarness.h"
 #include "WineLinux.h"
 #include "resource.h"

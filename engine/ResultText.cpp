@@ -1,20 +1,4 @@
-#include "FrontEnd.h"
-
-#include "FileFind.h"
-#include "Platform.h"
-#include "TargetFile.h"
-
-int CountTargetFiles(const CString& dir, const CPassFilter* filter) {
-  CFileFind find;
-  if (!find.FindFile(dir + kPathSeparator + "*.*")) return 0;
-  int count = 0;
-  bool more = true;
-  while (more) {
-    more = find.FindNext();
-    if (TakesPart(find, filter)) ++count;
-  }
-  return count;
-}
+#include "ResultText.h"
 
 CString FormatResultText(const char* renamedLabel, const char* failedLabel, const char* colon, int32_t renamed,
                          int32_t failed) {

@@ -1,5 +1,8 @@
+// The target files of a pass: the entries of a folder that a pass renames
+// when their names change.
 #pragma once
 
+#include "CString.h"
 #include "FileFind.h"
 #include "PassContract.h"
 
@@ -18,3 +21,8 @@ inline bool TakesPart(const CFileFind& find, const CPassFilter* filter) {
   if (find.IsDots() || find.IsDirectory() || (find.IsHidden() && !filter->TakesHidden())) return false;
   return filter->TakesPart(find.GetFileName());
 }
+
+// The number of target files directly in `dir` (with a `filter`, of those
+// it takes); 0 when it cannot be listed. The window and the command line
+// run a pass only when there are any.
+int CountTargetFiles(const CString& dir, const CPassFilter* filter = nullptr);
