@@ -1,38 +1,4 @@
 // nomvane-cli: the window's pass from a terminal, on Linux and on Windows.
-#include <string>
+#include "Program.h"
 
-#include "Command.h"
-#include "File.h"
-#include "FileException.h"
-#include "KillSeam.h"
-#include "Messages.h"
-#include "Output.h"
-#include "Terminal.h"
-
-int main(int argc, char** argv) {
-  ChooseMessageLanguage();
-  // A probe of a run that was killed in its middle goes first, whatever
-  // this run is: an undo, a dry run, a pass, the history.
-  CFile::RemoveLeftOverProbes();
-  CTerminal terminal;
-  COutput output(terminal);
-  const std::unique_ptr<CKillSeam> kill = CKillSeam::FromEnvironment(output);
-  CCommand command(terminal, output, kill.get());
-  // The program's outer boundary, as the framework's message wrapper is the
-  // window's: a file error that ends the pass is reported here, by its
-  // kind's text.
-  int status = kExitDone;
-  try {
-    status = command.Run(terminal.CommandArguments(argc, argv));
-  } catch (const CFileException& error) {
-    status = command.ReportFileError(error);
-  }
-  // A script must be able to tell that what it reads of the listing is not
-  // all that was done. A refusal or a file error keeps its own status.
-  output.Flush();
-  if (!output.OutLost()) return status;
-  output.Write(OutStream::err, TextKind::program,
-               std::string(kProgramPrefix) +
-                   Tr("standard output could not be written: the listing of what was done is lost") + "\n");
-  return status == kExitDone || status == kExitSomeFailed ? kExitOutputLost : status;
-}
+int main(int argc, char** argv) { return RunProgram(argc, argv, nullptr); }

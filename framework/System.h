@@ -48,6 +48,3 @@ int64_t NowMilliseconds();
 // The calendar time in UTC of a time in milliseconds since 1970.
 std::tm UtcTime(int64_t milliseconds);
 unsigned long CurrentProcessId();
-// Ends this process at once, as a kill from outside would: nothing is
-// closed, flushed or destroyed. A test seam of the command line's.
-[[noreturn]] void KillThisProcess();

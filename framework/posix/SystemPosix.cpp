@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -135,11 +134,6 @@ int64_t NowMilliseconds() {
 }
 
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
-
-void KillThisProcess() {
-  kill(getpid(), SIGKILL);
-  _exit(137);
-}
 
 std::tm UtcTime(int64_t milliseconds) {
   const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);

@@ -117,11 +117,6 @@ int64_t NowMilliseconds() {
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
 
-void KillThisProcess() {
-  TerminateProcess(GetCurrentProcess(), 137);
-  ExitProcess(137);
-}
-
 std::tm UtcTime(int64_t milliseconds) {
   const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
   std::tm utc{};

@@ -61,7 +61,6 @@ class CliPatternTest : public ::testing::Test {
     journal = path.str();
   }
   void TearDown() override {
-    SetEnvironment("NOMVANE_TEST_KILL", "");
     SetTempDirectory(originalTemp);
   }
 
@@ -247,9 +246,7 @@ TEST_F(CliPatternTest, CaseOnlyRenameKilledAtEachStepIsUndone) {
     SCOPED_TRACE(kill);
     TestDir dir;
     MakeFiles(dir, {"a.JPG"});
-    SetEnvironment("NOMVANE_TEST_KILL", kill);
-    const CliResult killed = RunCli({"-i", dir.path(), ".jpg", ".jpg"});
-    SetEnvironment("NOMVANE_TEST_KILL", "");
+    const CliResult killed = RunSeamedCli({"-i", dir.path(), ".jpg", ".jpg"}, kill);
     ASSERT_TRUE(killed.finished);
     EXPECT_NE(0, killed.status);
     const std::vector<std::string> left = ListNames(dir.path());

@@ -52,6 +52,12 @@ CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::st
 CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                      const std::function<void()>& beforeReading);
 
+// The same run by nv_cli_seamed, the test-only build of the program with a
+// seam that ends it at once at `killAt`: "renaming:N" at the N-th rename,
+// after its record and before the rename; "renamed:N" just after the N-th
+// rename, before the next record; "" nowhere.
+CliResult RunSeamedCli(const std::vector<std::string>& args, const std::string& killAt);
+
 // A run of the program held in the middle of its pass by its own listing
 // (RunCliHeld), on a thread of its own, until Finish(). Give it more
 // listing than a pipe holds.

@@ -257,9 +257,7 @@ TEST_F(CliTreeTest, RunIsUndoneWholeAlsoWhenKilledInItsMiddle) {
   EXPECT_TRUE(invariant.Holds(0, 0)) << "every file back under its name";
   for (int renamed = 1; renamed <= 4; ++renamed) {
     SCOPED_TRACE("killed after rename " + std::to_string(renamed));
-    SetEnvironment("NOMVANE_TEST_KILL", "renamed:" + std::to_string(renamed));
-    const CliResult killed = RunCli({"-R", dir.path(), "IMG", "pic"});
-    SetEnvironment("NOMVANE_TEST_KILL", "");
+    const CliResult killed = RunSeamedCli({"-R", dir.path(), "IMG", "pic"}, "renamed:" + std::to_string(renamed));
     EXPECT_NE(0, killed.status);
     const CliResult back = Cli({"--undo", dir.path()});
     EXPECT_EQ(0, back.status) << back.out << back.err;

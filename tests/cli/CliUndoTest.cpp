@@ -47,7 +47,6 @@ class CliUndoTest : public ::testing::Test {
     before = Contents(dir);
   }
   void TearDown() override {
-    SetEnvironment("NOMVANE_TEST_KILL", "");
     SetTempDirectory(originalTemp);
   }
 
@@ -132,9 +131,7 @@ TEST_F(CliUndoTest, PassKilledInItsMiddleIsUndoneCompletely) {
   // after the second rename and before the next record.
   for (const char* kill : {"renaming:2", "renamed:2"}) {
     SCOPED_TRACE(kill);
-    SetEnvironment("NOMVANE_TEST_KILL", kill);
-    const CliResult killed = RunCli({"--all", dir.path(), "IMG", "photo"});
-    SetEnvironment("NOMVANE_TEST_KILL", "");
+    const CliResult killed = RunSeamedCli({"--all", dir.path(), "IMG", "photo"}, kill);
     EXPECT_NE(0, killed.status);
     EXPECT_NE(before, Contents(dir)) << "the pass renamed something before it was killed";
     const CliResult undo = Cli({"--undo", dir.path()});
@@ -207,14 +204,11 @@ TEST_F(CliUndoTest, KilledAtRandomMomentsThenUndoneUntilNothingIsLeft) {
   };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    SetEnvironment("NOMVANE_TEST_KILL", killAt());
-    RunCli({"--all", dir.path(), "IMG", "photo"});
+    RunSeamedCli({"--all", dir.path(), "IMG", "photo"}, killAt());
     int undos = 0;
     for (;; ++undos) {
       ASSERT_LT(undos, 20) << "the undo never says it is done";
-      SetEnvironment("NOMVANE_TEST_KILL", random() % 2 ? killAt() : "");
-      const CliResult undo = RunCli({"--undo", "--quiet", dir.path()});
-      SetEnvironment("NOMVANE_TEST_KILL", "");
+      const CliResult undo = RunSeamedCli({"--undo", "--quiet", dir.path()}, random() % 2 ? killAt() : "");
       if (undo.status == 2) break;
     }
     EXPECT_EQ(start, Contents(dir));

@@ -2,8 +2,8 @@
 # make deb's part: the package that scripts/make-deb.sh builds from this
 # build holds the program, its manual page, its catalogue and both
 # completions where Debian looks for them, apt would install it, lintian
-# finds no error in it, and the program from its files runs and speaks
-# Japanese from its catalogue.
+# finds no error in it, and the program from its files holds no test seam,
+# runs and speaks Japanese from its catalogue.
 set -euo pipefail
 root=$1
 build=$2
@@ -25,6 +25,7 @@ lintian --fail-on error --display-info "$deb" >"$out/lintian.log" 2>&1 || lintia
 grep -v "running with root privileges" "$out/lintian.log" || true
 [ $lintian_status -eq 0 ] || { echo "lintian found errors"; exit 1; }
 dpkg-deb -x "$deb" "$out/files"
+! strings "$out/files/usr/bin/nomvane-cli" | grep -q NOMVANE_TEST || { echo "the packaged program holds a test seam"; exit 1; }
 said=$(LC_ALL=ja_JP.UTF-8 "$out/files/usr/bin/nomvane-cli" 2>&1 >/dev/null || true)
 [ "$(head -1 <<<"$said")" = "nomvane-cli: 入力エラー: 対象ディレクトリが入力されていません。" ] || {
   echo "the packaged program in Japanese: $said"; exit 1; }

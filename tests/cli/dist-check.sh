@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# make dist's part: the zip holds both programs, the README and a read-me
+# make dist's part: the zip holds both programs (neither with a test seam), the README and a read-me
 # that Windows' Notepad opens as it is: UTF-8 with a byte order mark,
 # every line ending in CR LF, naming what the zip holds.
 set -euo pipefail
@@ -8,6 +8,11 @@ build=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$root/scripts/make-dist.sh" "$build" "$out/dist.zip" >/dev/null
+# No test seam ships in either program (the seamed one is nv_cli_seamed).
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2], ["nomvane.exe", "nomvane-cli.exe"])' "$out/dist.zip" "$out"
+for exe in nomvane.exe nomvane-cli.exe; do
+  ! strings "$out/$exe" | grep -q NOMVANE_TEST || { echo "$exe holds a test seam"; exit 1; }
+done
 python3 - "$out/dist.zip" <<'PY'
 import sys, zipfile
 names = zipfile.ZipFile(sys.argv[1]).namelist()

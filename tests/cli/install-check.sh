@@ -2,13 +2,16 @@
 # make install's part: cmake --install of the build's cli component puts
 # nomvane-cli, its manual page, its catalogue and the shells' completions
 # under the prefix, the program runs from there and speaks Japanese from
-# its catalogue there, and the manual page renders without a warning.
+# its catalogue there, holds no test seam, and the manual page renders
+# without a warning.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --component cli --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/nomvane-cli" || { echo "no $prefix/bin/nomvane-cli"; exit 1; }
+# No test seam ships: the seamed build is nv_cli_seamed, never installed.
+! strings "$prefix/bin/nomvane-cli" | grep -q NOMVANE_TEST || { echo "the installed program holds a test seam"; exit 1; }
 page="$prefix/share/man/man1/nomvane-cli.1"
 test -f "$page" || { echo "no $page"; exit 1; }
 for file in share/bash-completion/completions/nomvane-cli share/zsh/site-functions/_nomvane-cli \

@@ -44,7 +44,8 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 // that start nomvane-cli in their turn.
 CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment, int errRead,
               int errWrite, std::string& errText, const std::string& shellTail = std::string(),
-              const std::vector<std::string>& prefix = {}, const std::function<void()>& beforeReading = nullptr) {
+              const std::vector<std::string>& prefix = {}, const std::function<void()>& beforeReading = nullptr,
+              const char* program = NOMVANE_CLI_PATH) {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
@@ -55,9 +56,9 @@ CliResult Run(const std::vector<std::string>& args, const std::vector<std::strin
   posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
 
   std::vector<std::string> argStrings = prefix;
-  argStrings.emplace_back(NOMVANE_CLI_PATH);
+  argStrings.emplace_back(program);
   if (!shellTail.empty()) {
-    argStrings = {"/bin/bash", "-c", "\"$0\" \"$@\" " + shellTail + "; exit ${PIPESTATUS[0]}", NOMVANE_CLI_PATH};
+    argStrings = {"/bin/bash", "-c", "\"$0\" \"$@\" " + shellTail + "; exit ${PIPESTATUS[0]}", program};
   }
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -134,6 +135,16 @@ CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std
   if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
   std::string errText;
   CliResult result = Run(args, environment, err[0], err[1], errText, std::string(), {}, beforeReading);
+  result.err = errText;
+  return result;
+}
+
+CliResult RunSeamedCli(const std::vector<std::string>& args, const std::string& killAt) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, {"NOMVANE_TEST_KILL=" + killAt}, err[0], err[1], errText, std::string(), {}, nullptr,
+                         NOMVANE_CLI_SEAMED_PATH);
   result.err = errText;
   return result;
 }

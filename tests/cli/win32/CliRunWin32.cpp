@@ -45,12 +45,12 @@ std::wstring Quoted(const std::wstring& arg) {
   return quoted + L"\"";
 }
 
-std::wstring ProgramPath() {
+std::wstring ProgramPath(const wchar_t* program) {
   wchar_t module[MAX_PATH] = L"";
   GetModuleFileNameW(nullptr, module, MAX_PATH);
   std::wstring path = module;
   path.resize(path.rfind(L'\\') + 1);
-  return path + L"..\\..\\cli\\nomvane-cli.exe";
+  return path + L"..\\..\\cli\\" + program;
 }
 
 // What the program wrote to a pipe, in UTF-8: it writes the console's
@@ -131,7 +131,8 @@ class ChildEnvironment {
 };
 
 CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveAfterLines = -1,
-              const std::vector<std::string>& environment = {}, const std::function<void()>& beforeReading = nullptr) {
+              const std::vector<std::string>& environment = {}, const std::function<void()>& beforeReading = nullptr,
+              const wchar_t* programName = L"nomvane-cli.exe") {
   CliResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead = nullptr, errWrite = errHandle;
@@ -143,7 +144,7 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
   }
   HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
-  const std::wstring program = ProgramPath();
+  const std::wstring program = ProgramPath(programName);
   std::wstring command = Quoted(program);
   for (const std::string& arg : args) command += L" " + Quoted(Wide(arg));
   STARTUPINFOW startup = {};
@@ -204,6 +205,10 @@ CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::st
 CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                      const std::function<void()>& beforeReading) {
   return Run(args, nullptr, -1, environment, beforeReading);
+}
+
+CliResult RunSeamedCli(const std::vector<std::string>& args, const std::string& killAt) {
+  return Run(args, nullptr, -1, {"NOMVANE_TEST_KILL=" + killAt}, nullptr, L"nv_cli_seamed.exe");
 }
 
 CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int lines) {

@@ -3,9 +3,30 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "System.h"
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
 
-std::unique_ptr<CKillSeam> CKillSeam::FromEnvironment(COutput& output) {
+namespace {
+
+// Ends this process at once, as a kill from outside would: nothing is
+// closed, flushed or destroyed.
+[[noreturn]] void KillThisProcess() {
+#ifdef _WIN32
+  TerminateProcess(GetCurrentProcess(), 137);
+  ExitProcess(137);
+#else
+  kill(getpid(), SIGKILL);
+  _exit(137);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<CPassObserver> CKillSeam::FromEnvironment(COutput& output) {
   const char* kill = std::getenv("NOMVANE_TEST_KILL");
   if (!kill || !*kill) return nullptr;
   int atRenaming = 0, atRenamed = 0;

@@ -1,7 +1,8 @@
-// Test seam: a pass killed at a chosen rename. A killed pass can be made at
-// no other point from outside: between a rename's record and the rename
-// there is no moment that another process could hit on purpose. main adds
-// this listener only when NOMVANE_TEST_KILL is set; no ordinary run has it.
+// Test seam, built only into nv_cli_seamed (the test-only build of
+// nomvane-cli): a pass killed at a chosen rename. A killed pass can be made
+// at no other point from outside under Wine: between a rename's record and
+// the rename there is no moment that another process could hit on
+// purpose (natively strace's inject can, and CliKillTest uses it).
 #pragma once
 
 #include <memory>
@@ -15,7 +16,7 @@ class CKillSeam : public CPassObserver {
   // rename, after its record and before the rename itself; "renamed:N"
   // just after the N-th rename is listed, before the next record. Null
   // when the variable is not set.
-  static std::unique_ptr<CKillSeam> FromEnvironment(COutput& output);
+  static std::unique_ptr<CPassObserver> FromEnvironment(COutput& output);
 
   CKillSeam(COutput& output, int atRenaming, int atRenamed)
       : m_output(output), m_atRenaming(atRenaming), m_atRenamed(atRenamed) {}
