@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <getopt.h>
+
 #include <cctype>
 
 #include "Messages.h"
@@ -154,112 +156,154 @@ bool ParseEncoding(const std::string& value, NameEncoding& encoding) {
   return false;
 }
 
-// "--name V" or "--name=V": true when `args[i]` is the option `name`; then
-// `value` holds its value (and `i` is moved past it), or `error` says that
-// it is missing.
-bool ValueOption(const std::vector<CommandArgument>& args, size_t& i, const std::string& name,
-                 CommandArgument& value, UsageError& error) {
-  const std::string& arg = args[i].text;
-  if (arg == name) {
-    if (i + 1 == args.size()) {
-      error = {TrNoop("{1} needs a value"), name};
-      return true;
-    }
-    value = args[++i];
-    return true;
-  }
-  if (arg.compare(0, name.size() + 1, name + "=") != 0) return false;
-  value = args[i];
-  value.text = arg.substr(name.size() + 1);
-  return true;
-}
-
 bool ParseDepth(const std::string& text, int& depth) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   depth = std::stoi(text);
   return true;
 }
 
+// The long-only options' codes, past every character a short option can be.
+enum LongOnly : int {
+  kFirst = 256,
+  kAll,
+  kRemove,
+  kJson,
+  kUndo,
+  kRedo,
+  kHistory,
+  kHidden,
+  kNoHistory,
+  kMaxDepth,
+  kInclude,
+  kExclude,
+  kNameEncoding,
+};
+
+const struct option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"first", no_argument, nullptr, kFirst},
+    {"all", no_argument, nullptr, kAll},
+    {"remove", no_argument, nullptr, kRemove},
+    {"regex", no_argument, nullptr, 'e'},
+    {"ignore-case", no_argument, nullptr, 'i'},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"json", no_argument, nullptr, kJson},
+    {"undo", no_argument, nullptr, kUndo},
+    {"redo", no_argument, nullptr, kRedo},
+    {"history", no_argument, nullptr, kHistory},
+    {"recursive", no_argument, nullptr, 'R'},
+    {"hidden", no_argument, nullptr, kHidden},
+    {"no-history", no_argument, nullptr, kNoHistory},
+    {"max-depth", required_argument, nullptr, kMaxDepth},
+    {"include", required_argument, nullptr, kInclude},
+    {"exclude", required_argument, nullptr, kExclude},
+    {"name-encoding", required_argument, nullptr, kNameEncoding},
+    {nullptr, 0, nullptr, 0},
+};
+// "-": operands come back in their place (code 1), so that nothing is
+// reordered and POSIXLY_CORRECT changes nothing; ":": a missing value is
+// told apart from an unknown option, and getopt itself says nothing.
+const char kShortOptions[] = "-:hVeinqR";
+
+const struct option* LongOption(int code) {
+  for (const struct option& known : kLongOptions) {
+    if (known.name && known.val == code) return &known;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& options, UsageError& error) {
-  const std::string kEncodingOption = "--name-encoding";
+  // getopt_long reads a program's argv: the texts, behind a name it skips.
+  std::string programName = "nomvane-cli";
+  std::vector<char*> argv = {programName.data()};
+  std::vector<std::string> texts;
+  texts.reserve(args.size());
   bool optionsEnd = false;
-  bool depthGiven = false;
-  CommandArgument optionValue;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i].text;
+  for (const CommandArgument& arg : args) {
     // "/?": Windows' own way to ask a program for its usage; no folder
     // has that name there.
-    if (!optionsEnd && (arg == "--help" || arg == "-h" || (kWindowsBuild && arg == "/?"))) {
-      options.help = true;
-    } else if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-      options.operands.push_back(args[i]);
-    } else if (arg == "--") {
-      optionsEnd = true;
-    } else if (arg == "--first") {
-      options.replaceAll = false;
-    } else if (arg == "--all") {
-      options.replaceAll = true;
-    } else if (arg == "--remove") {
-      options.remove = true;
-    } else if (arg == "--regex" || arg == "-e") {
-      options.regex = true;
-    } else if (arg == "--ignore-case" || arg == "-i") {
-      options.ignoreCase = true;
-    } else if (arg == "--dry-run" || arg == "-n") {
-      options.dryRun = true;
-    } else if (arg == "--quiet" || arg == "-q") {
-      options.quiet = true;
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--version" || arg == "-V") {
-      options.version = true;
-    } else if (arg == "--undo") {
-      options.undo = true;
-    } else if (arg == "--redo") {
-      options.redo = true;
-    } else if (arg == "--history") {
-      options.history = true;
-    } else if (arg == "--recursive" || arg == "-R") {
-      options.recursive = true;
-    } else if (arg == "--hidden") {
-      options.hidden = true;
-    } else if (ValueOption(args, i, "--max-depth", optionValue, error)) {
-      if (*error.message) return false;
-      if (!ParseDepth(optionValue.text, options.maxDepth)) {
-        error = {TrNoop("--max-depth takes a number of folders below DIR (0 or more), not '{1}'"), optionValue.text};
-        return false;
-      }
-      depthGiven = true;
-    } else if (ValueOption(args, i, "--include", optionValue, error)) {
-      if (*error.message) return false;
-      options.includes.push_back(optionValue);
-    } else if (ValueOption(args, i, "--exclude", optionValue, error)) {
-      if (*error.message) return false;
-      options.excludes.push_back(optionValue);
-    } else if (arg == "--no-history") {
-      options.noHistory = true;
-    } else if (arg == kEncodingOption || arg.compare(0, kEncodingOption.size() + 1, kEncodingOption + "=") == 0) {
-      std::string value;
-      if (arg == kEncodingOption) {
-        if (i + 1 == args.size()) {
-          error = {TrNoop("--name-encoding needs a value: auto, cp932, utf-8 or bytes"), ""};
+    if (kWindowsBuild && !optionsEnd && arg.text == "/?") options.help = true;
+    if (arg.text == "--") optionsEnd = true;
+    texts.push_back(arg.text);
+  }
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argv.size() - 1);
+  // The argument getopt has just read, by its index in `args`.
+  const auto argument = [&](int index) -> const CommandArgument& { return args[static_cast<size_t>(index - 1)]; };
+  optind = 0;  // a fresh scan (glibc and mingw-w64 alike)
+  opterr = 0;
+  bool depthGiven = false;
+  for (;;) {
+    const int before = optind == 0 ? 1 : optind;
+    optarg = nullptr;
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (code == -1) break;
+    // A value's argument is the last one read: "--opt=value" or the one
+    // after "--opt".
+    CommandArgument value;
+    if (optarg) {
+      value = argument(optind - 1);
+      value.text = optarg;
+    }
+    switch (code) {
+      case 1:
+        if (!(kWindowsBuild && value.text == "/?")) options.operands.push_back(value);
+        break;
+      case 'h': options.help = true; break;
+      case 'V': options.version = true; break;
+      case kFirst: options.replaceAll = false; break;
+      case kAll: options.replaceAll = true; break;
+      case kRemove: options.remove = true; break;
+      case 'e': options.regex = true; break;
+      case 'i': options.ignoreCase = true; break;
+      case 'n': options.dryRun = true; break;
+      case 'q': options.quiet = true; break;
+      case kJson: options.json = true; break;
+      case kUndo: options.undo = true; break;
+      case kRedo: options.redo = true; break;
+      case kHistory: options.history = true; break;
+      case 'R': options.recursive = true; break;
+      case kHidden: options.hidden = true; break;
+      case kNoHistory: options.noHistory = true; break;
+      case kMaxDepth:
+        if (!ParseDepth(value.text, options.maxDepth)) {
+          error = {TrNoop("--max-depth takes a number of folders below DIR (0 or more), not '{1}'"), value.text};
           return false;
         }
-        value = args[++i].text;
-      } else {
-        value = arg.substr(kEncodingOption.size() + 1);
-      }
-      if (!ParseEncoding(value, options.encoding)) {
-        error = {TrNoop("--name-encoding takes auto, cp932, utf-8 or bytes, not '{1}'"), value};
+        depthGiven = true;
+        break;
+      case kInclude: options.includes.push_back(value); break;
+      case kExclude: options.excludes.push_back(value); break;
+      case kNameEncoding:
+        if (!ParseEncoding(value.text, options.encoding)) {
+          error = {TrNoop("--name-encoding takes auto, cp932, utf-8 or bytes, not '{1}'"), value.text};
+          return false;
+        }
+        break;
+      case ':':
+        // mingw-w64's getopt_long also answers ':' for "--all=yes", a value
+        // given to an option that takes none, where glibc's answers '?'.
+        if (const struct option* missing = LongOption(optopt); missing && missing->has_arg == required_argument) {
+          error = optopt == kNameEncoding
+                      ? UsageError{TrNoop("--name-encoding needs a value: auto, cp932, utf-8 or bytes"), ""}
+                      : UsageError{TrNoop("{1} needs a value"), std::string("--") + missing->name};
+          return false;
+        }
+        [[fallthrough]];
+      default:
+        // The whole argument, as given: a bundle of short options, or a
+        // long option with what followed it.
+        error = {TrNoop("unknown option '{1}' (a text that begins with '-' goes after '--')"),
+                 argument(optind > before ? optind - 1 : before).text};
         return false;
-      }
-    } else {
-      error = {TrNoop("unknown option '{1}' (a text that begins with '-' goes after '--')"), arg};
-      return false;
     }
   }
+  for (int rest = optind; rest < argc; ++rest) options.operands.push_back(argument(rest));
   if (options.help || options.version) return true;
   if (depthGiven && !options.recursive) {
     error = {TrNoop("--max-depth goes with --recursive"), ""};

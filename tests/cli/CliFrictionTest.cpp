@@ -138,6 +138,35 @@ TEST_F(CliFrictionTest, ShortOptionsAndEncodingNames) {
   EXPECT_EQ(0, quiet.status);
   EXPECT_EQ(std::string::npos, quiet.out.find(" -> ")) << "-q lists no file";
   EXPECT_EQ("", quiet.err);
+  // Short options bundled as getopt takes them, and every value as
+  // "--opt value" or "--opt=value", and long options shortened: each row
+  // lists what its plain form does.
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> plain;
+  } spellings[] = {
+      {{"-nq", folder, "IMG", "pic"}, {"-n", "-q", folder, "IMG", "pic"}},
+      {{"-qn", folder, "IMG", "pic"}, {"-n", "-q", folder, "IMG", "pic"}},
+      {{"-ni", folder, "img", "pic"}, {"-n", "-i", folder, "img", "pic"}},
+      {{"-nie", folder, "^img_(1)", "p$1"}, {"-n", "-i", "-e", folder, "^img_(1)", "p$1"}},
+      {{"-nR", "--max-depth=0", folder, "IMG", "pic"}, {"-n", "-R", "--max-depth", "0", folder, "IMG", "pic"}},
+      {{"-n", "--include=*1.jpg", folder, "IMG", "pic"}, {"-n", "--include", "*1.jpg", folder, "IMG", "pic"}},
+      {{"-n", "--exclude=*1.jpg", folder, "IMG", "pic"}, {"-n", "--exclude", "*1.jpg", folder, "IMG", "pic"}},
+      {{"-n", "--name-encoding=auto", folder, "IMG", "pic"}, {"-n", "--name-encoding", "auto", folder, "IMG", "pic"}},
+      {{"-n", folder, "IMG", "pic", "--all"}, {"-n", "--all", folder, "IMG", "pic"}},
+      {{"--dry", "--qui", folder, "IMG", "pic"}, {"-n", "-q", folder, "IMG", "pic"}},
+  };
+  for (const auto& row : spellings) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    const CliResult given = RunCli(row.args);
+    const CliResult plain = RunCli(row.plain);
+    EXPECT_EQ(0, given.status) << given.err;
+    EXPECT_EQ(plain.out, given.out);
+    EXPECT_EQ(plain.err, given.err);
+    EXPECT_EQ(0, plain.status) << plain.err;
+    EXPECT_NE("", plain.out);
+    EXPECT_EQ(names, ListNames(folder));
+  }
   std::vector<std::vector<std::string>> helps = {{"-h"}, {"--help"}};
   if (kWindows) helps.push_back({"/?"});
   for (const std::vector<std::string>& help : helps) {

@@ -20,10 +20,12 @@ def read(path):
 
 
 options_source = read("cli/Options.cpp")
-options = set(re.findall(r'arg == "(-[-A-Za-z0-9]+)"', options_source))
-options |= set(re.findall(r'ValueOption\(args, i, "(--[-a-z0-9]+)"', options_source))
-options |= set(re.findall(r'kEncodingOption = "(--[-a-z]+)"', options_source))
-options.discard("--")
+options = set()
+# The table that getopt_long reads: each long option, and its short one.
+for name, short in re.findall(r"\{\"([-a-z0-9]+)\", \w+_argument, nullptr, (?:'(\w)'|k\w+)\}", options_source):
+    options.add("--" + name)
+    if short:
+        options.add("-" + short)
 if len(options) < 10:
     sys.exit("read only %r from cli/Options.cpp: the pattern of an option there changed" % sorted(options))
 
