@@ -56,8 +56,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
   fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt run may hold the package lock: it is waited for.
+  apt_get="$(dirname "$0")/apt-get-waiting.sh"
+  $SUDO "$apt_get" update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive "$apt_get" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The Japanese locale makes Wine's ANSI code page 932.
