@@ -142,6 +142,14 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
       return status;
     }
   }
+  // A new name is a name in DIR, never a path: a literal replacement with a
+  // separator would make every new name one (--recursive says so itself);
+  // a pattern's computed name with one fails its file in the pass.
+  if (!options.regex && !options.recursive && HoldsPathSeparator(replace)) {
+    return Refuse(TrNoop("the replacement cannot hold a path separator: a new name is a name in DIR, not a path into "
+                         "another folder"),
+                  {}, false);
+  }
   if (!ChooseFiles(options, status)) return status;
   // A pattern, or a search without regard to letter case, is compiled here:
   // a fault in it or in the groups the replacement names refuses the pass

@@ -9,6 +9,10 @@ bool IsSeparator(char c) { return IsPathSeparator(c); }
 
 }  // namespace
 
+bool HoldsPathSeparator(const std::string& text) {
+  return LastPartStart(text.c_str(), static_cast<int>(text.size())) > 0;
+}
+
 std::string FolderForPass(const std::string& dir) {
   // Character by character: in code page 932 a backslash byte may be a
   // character's second byte (表 is 95 5C), which is no separator.

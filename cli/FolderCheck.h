@@ -21,6 +21,12 @@ std::string FolderForPass(const std::string& dir);
 
 FolderCheck CheckFolder(const std::string& dir);
 
+// Whether a replacement or a new name holds a character that separates
+// folders in a path (Windows: "\\" and "/"), judged on the names'
+// characters: the second byte of 表 (95 5C) is none. A new name holding
+// one would name a file in another folder.
+bool HoldsPathSeparator(const std::string& text);
+
 // Why a file was not renamed: a word for scripts (--json's "reason") and
 // the listing's text (TrNoop, "failed: ..."); both null for none.
 struct FailureReason {

@@ -16,6 +16,9 @@ const FailureReason kTaken = {"taken", TrNoop("failed: the new name is taken")};
 const FailureReason kNotCreatable = {"not_creatable", TrNoop("failed: no file can have the new name")};
 const FailureReason kNameOutsideCodePage = {"name_outside_code_page",
                                             TrNoop("failed: its name cannot be written in the system's code page")};
+const FailureReason kNameHoldsSeparator = {"holds_separator",
+                                           TrNoop("failed: the new name holds a path separator, so it names no file "
+                                                  "of this folder")};
 
 }  // namespace
 
@@ -65,6 +68,8 @@ void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, Prob
   FailureReason failure;
   if (why == ProbeResult::nameOutsideCodePage) {
     failure = kNameOutsideCodePage;
+  } else if (why == ProbeResult::nameHoldsSeparator) {
+    failure = kNameHoldsSeparator;
   } else if (why != ProbeResult::taken || CFile::RefusesNewName(newPath)) {
     const size_t skip = std::min(static_cast<size_t>(m_folderPath.GetLength()) + 1, newPath.str().size());
     failure = WhyNoFileCanHave(m_folderPath.str(), newPath.str().substr(skip), newPath.str());

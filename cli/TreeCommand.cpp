@@ -3,11 +3,11 @@
 // journal, its lock, its counts, its record in the history), listed and
 // counted as one run.
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Command.h"
+#include "FolderCheck.h"
 #include "Glob.h"
 #include "History.h"
 #include "Mbcs.h"
@@ -18,20 +18,6 @@
 #include "Walk.h"
 
 namespace {
-
-// Whether the text holds a character that separates folders in a path. A
-// new name holding one would name a file in another folder, which the run
-// may pass over after this one: the file would be renamed a second time.
-// Windows takes a slash for a separator too.
-bool HoldsSeparator(const CString& text) {
-  const char separators[] = {'/', kPathSeparator, '\0'};
-  const int length = text.GetLength();
-  for (int pos = 0; pos < length; pos += CharSizeAt(text.GetString(), length, pos)) {
-    const char c = text.GetString()[pos];
-    if (c != '\0' && std::strchr(separators, c)) return true;
-  }
-  return false;
-}
 
 const char* WhyUnreadable(WalkError error) {
   switch (error) {
@@ -84,7 +70,11 @@ bool CCommand::ChooseFiles(const CommandOptions& options, int& status) {
 
 int CCommand::RunTree(const CommandOptions& options, const CString& dir, const CString& search,
                       const CString& replace, const CNameMatcher* matcher) {
-  if (HoldsSeparator(replace)) {
+  // A new name holding a separator would name a file in another folder,
+  // which the run may pass over after this one: the file would be renamed
+  // a second time. Refused even where a pattern's replacement is no
+  // literal name.
+  if (HoldsPathSeparator(replace.str())) {
     return Refuse(TrNoop("with --recursive the replacement cannot hold a path separator: the file would move into "
                          "another folder of the run"),
                   {}, false);

@@ -49,6 +49,14 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
       observer.OnFailed(oldPath, newPath, ProbeResult::nameOutsideCodePage);
       continue;
     }
+    // Only a matcher computes a name; the window's replacement is the
+    // user's literal text, taken as designed. Judged on characters: a
+    // second byte of code page 932 can be the separator's byte.
+    if (m_pMatcher != nullptr && LastPartStart(newName.GetString(), newName.GetLength()) > 0) {
+      ++m_nFailed;
+      observer.OnFailed(oldPath, newPath, ProbeResult::nameHoldsSeparator);
+      continue;
+    }
     // Told before it is tried, so that the history has it before the disk
     // does; a name found taken or uncreatable is told as failed then.
     observer.OnRenaming(oldPath, newPath);
@@ -73,6 +81,7 @@ int CRenameJob::ProbeTarget(CString path) {
       return -1;
     case ProbeResult::notCreatable:
     case ProbeResult::nameOutsideCodePage:
+    case ProbeResult::nameHoldsSeparator:
       return -2;
     case ProbeResult::free:
       break;

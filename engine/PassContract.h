@@ -27,6 +27,10 @@ enum class ProbeResult {
   // Windows: the file's own name holds a character that the system's code
   // page cannot write, so no rename can reach the file; it keeps its name.
   nameOutsideCodePage,
+  // A pattern's replacement (the command line's --regex) made a new name
+  // that holds a path separator: it would name a file in another folder,
+  // so it is no new name of this one, and nothing is tried under it.
+  nameHoldsSeparator,
 };
 
 // Which of a folder's target files a pass takes, for a front end whose user

@@ -373,6 +373,55 @@ TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
   for (int i = 0; i < 200; ++i) EXPECT_TRUE(Exists(dir / ("n" + std::to_string(i) + "x.dat"))) << i;
 }
 
+// A new name is a name in DIR, never a path: with sub/ beside a_x, the dry
+// run, the run and the run without a history give one answer. A literal
+// replacement with a separator is refused before anything; a pattern's
+// computed name with one fails its file, which keeps its name.
+TEST_F(CliTest, NewNameWithAPathSeparatorIsOneAnswerInEveryMode) {
+  MakeDirectory(dir / "sub");
+  MakeFile(dir / "a_x", "a_x");
+  MakeFile(dir / "b_y", "b_y");
+  const FolderInvariant invariant(dir.path(), {temp.path()});
+  const Said literalRefused = {
+      "the replacement cannot hold a path separator: a new name is a name in DIR, not a path into another folder",
+      u8"置換文字列にパスの区切り文字を含められません: 新しい名前は DIR の中の名前で、別のフォルダーへのパスではありません"};
+  const Said holdsSeparator = {
+      "failed: the new name holds a path separator, so it names no file of this folder",
+      u8"失敗: 新しい名前がパスの区切り文字を含み、このフォルダーのファイルの名前になりません"};
+  std::vector<std::string> separators = {"/"};
+  if (kWindows) separators.push_back("\\");
+  const std::vector<std::vector<std::string>> modes = {{"--dry-run"}, {}, {"--no-history"}};
+  for (const std::string& separator : separators) {
+    for (const std::vector<std::string>& mode : modes) {
+      SCOPED_TRACE("separator " + separator + (mode.empty() ? " run" : " " + mode[0]));
+      std::vector<std::string> literal = mode;
+      literal.insert(literal.end(), {dir.path(), "a_", "sub" + separator + "a_"});
+      const CliResult refused = RunCli(literal);
+      EXPECT_EQ(2, refused.status);
+      EXPECT_EQ("", refused.out);
+      EXPECT_EQ("nomvane-cli: " + literalRefused(), Lines(refused.err).at(0));
+
+      std::vector<std::string> pattern = mode;
+      pattern.insert(pattern.end(), {"-e", dir.path(), "^a_", "sub" + separator});
+      const CliResult failed = RunCli(pattern);
+      EXPECT_EQ(1, failed.status) << failed.err;
+      const std::vector<std::string> lines = Lines(failed.out);
+      ASSERT_EQ(3u, lines.size()) << failed.out;
+      EXPECT_EQ(0u, lines[0].find("a_x -> sub")) << lines[0];
+      const std::string tail = ": " + holdsSeparator();
+      EXPECT_EQ(tail, lines[0].substr(lines[0].size() - std::min(lines[0].size(), tail.size())));
+      EXPECT_EQ(ResultText(0, 1), lines[1] + "\n" + lines[2] + "\n");
+      EXPECT_TRUE(invariant.Holds(0, 0));
+    }
+  }
+  // Judged on characters: the second byte of 表 (95 5C) is no separator, in
+  // the replacement as given and in a pattern's computed name.
+  ASSERT_EQ(0, RunCli({"--name-encoding", "cp932", dir.path(), "a_", u8"表"}).status);
+  ASSERT_EQ(0, RunCli({"-e", "--name-encoding", "cp932", dir.path(), "^b_", u8"表"}).status);
+  EXPECT_EQ((std::vector<std::string>{"sub", "\x95\x5Cx", "\x95\x5Cy"}), ListNames(dir.path()));
+  EXPECT_TRUE(invariant.Holds(2, 0));
+}
+
 // Windows hands a program a name that its code page cannot write only as a
 // likeness ("naïve" as "naive", "한글" as "??"), which no file has: such a
 // file keeps its name and counts as failed, with why, and the pass goes on
