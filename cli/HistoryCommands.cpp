@@ -298,25 +298,30 @@ int CCommand::RunHistory() {
       unrecorded += member->unrecorded;
     }
     const CHistoryPass& first = *entry.members.front();
-    std::string line = std::to_string(entry.id) + "  " + LocalTime(first.time) + "  " + entry.kind.str();
+    // In the user's language, each part a message of its own; the parts
+    // apart by two blanks, so that a script can still cut a row.
+    std::string line = std::to_string(entry.id) + "  " + LocalTime(first.time) + "  ";
     if (entry.kind == "pass") {
-      line += "  renamed " + std::to_string(done) + "  failed " + std::to_string(failed);
+      line += FillMessage(Tr("pass  renamed {1}  failed {2}"), {std::to_string(done), std::to_string(failed)});
     } else {
-      const std::string verb = entry.kind == "undo" ? "undone " : "redone ";
-      line += " of " + std::to_string(entry.target) + "  " + verb + std::to_string(done) + "  not " + verb +
-              std::to_string(failed + lost);
+      line += FillMessage(entry.kind == "undo" ? Tr("undo of {1}  undone {2}  not undone {3}")
+                                               : Tr("redo of {1}  redone {2}  not redone {3}"),
+                          {std::to_string(entry.target), std::to_string(done), std::to_string(failed + lost)});
     }
-    line += unrecorded > 0 ? "  incomplete: " + std::to_string(unrecorded) + " renames not recorded"
-            : !ended       ? "  not ended"
-                           : "  complete";
+    line += "  ";
+    line += unrecorded > 0 ? FillMessage(Tr("incomplete: {1} renames not recorded"), {std::to_string(unrecorded)})
+            : !ended       ? Tr("not ended")
+                           : Tr("complete");
     if (entry.kind == "pass") {
       if (EveryMemberIs(history, entry, CPassState::undone)) {
-        line += "  undone";
+        line += std::string("  ") + Tr("undone");
       } else if (!EveryMemberIs(history, entry, CPassState::forward)) {
-        line += "  partly undone";
+        line += std::string("  ") + Tr("partly undone");
       }
     }
-    if (entry.members.size() > 1) line += "  " + std::to_string(entry.members.size()) + " folders";
+    if (entry.members.size() > 1) {
+      line += "  " + FillMessage(Tr("{1} folders"), {std::to_string(entry.members.size())});
+    }
     UseNamesOf(first);
     m_output.Write(OutStream::out, TextKind::program, line + "  ");
     m_output.WritePath(OutStream::out, entry.root.str());

@@ -62,6 +62,8 @@ TEST(CliLanguage, MessagesAndCountsFollowTheLocale) {
   }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    TestDir state;  // the row's own history
+    SetStateDirectory(state.path());
     TestDir dir;
     MakeFile(dir / "IMG_1.jpg");
     MakeFile(dir / "a1");
@@ -85,12 +87,19 @@ TEST(CliLanguage, MessagesAndCountsFollowTheLocale) {
     EXPECT_EQ(dryRun.out, pass.out);
     const std::vector<std::string> lines = Lines(pass.out);
     ASSERT_EQ(4u, lines.size()) << pass.out;
+    // The history's row of the pass, as its footer, in the language.
+    const CliResult history = RunCli({"--history"}, row.environment);
+    EXPECT_EQ(0, history.status) << history.err;
+    const Said passRow = {"  pass  renamed 1  failed 1  complete  ", u8"  置換  変更 1  失敗 1  記録は完全  "};
+    const Said footer = {"nomvane-cli: recorded entries: 1, in ", u8"nomvane-cli: 記録された項目: 1 件 ("};
+    EXPECT_NE(std::string::npos, history.out.find(passRow.In(row.language))) << history.out;
+    EXPECT_EQ(0u, history.err.find(footer.In(row.language))) << history.err;
     if (row.language == Language::english) {
       EXPECT_EQ("renamed:         1", lines[2]);
       EXPECT_EQ("not renamed:     1", lines[3]);
       EXPECT_NE(std::string::npos, pass.out.find("a1 -> a2: failed: the new name is taken\n"));
       EXPECT_EQ("nomvane-cli: dry run: nothing was renamed\n", dryRun.err);
-      for (const CliResult* result : {&refused, &usage, &dryRun, &pass}) {
+      for (const CliResult* result : {&refused, &usage, &dryRun, &pass, &history}) {
         EXPECT_TRUE(IsAscii(result->out + result->err)) << result->out << result->err;
         EXPECT_FALSE(HasCodePointEscape(result->out + result->err)) << result->out << result->err;
       }

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr bool kWindows = kPathSeparator == '\\';
+// What tells a pass's row of --history from an undo's.
+const Said kPassRow = {"  pass  ", u8"  置換  "};
 
 using Folder = std::map<std::string, std::string>;  // name -> content
 
@@ -86,9 +88,11 @@ TEST_F(CliUndoTest, PassThenUndoRestoresEveryNameAndContent) {
   const std::string folderName = dir.path().substr(dir.path().find_last_of("/\\") + 1);
   bool passListed = false;
   for (const std::string& line : Lines(history.out)) {
-    if (line.find(folderName) == std::string::npos || line.find("  pass  ") == std::string::npos) continue;
+    if (line.find(folderName) == std::string::npos || line.find(kPassRow()) == std::string::npos) continue;
     passListed = true;
-    EXPECT_NE(std::string::npos, line.find("renamed 3  failed 0  complete  undone")) << line;
+    EXPECT_NE(std::string::npos,
+              line.find(Said{"renamed 3  failed 0  complete  undone", u8"変更 3  失敗 0  記録は完全  元に戻し済み"}()))
+        << line;
     CString real;
     ASSERT_TRUE(RealDirectoryPath(dir.path(), real));
     EXPECT_NE(std::string::npos, line.find("  " + real.str() + "  ")) << "the path as it is: " << line;
@@ -276,10 +280,12 @@ TEST_F(CliUndoTest, RecursiveRunIsOneEntryUndoneWhole) {
   const CliResult history = Cli({"--history"});
   std::vector<std::string> entries;
   for (const std::string& line : Lines(history.out)) {
-    if (line.find("  pass  ") != std::string::npos) entries.push_back(line);
+    if (line.find(kPassRow()) != std::string::npos) entries.push_back(line);
   }
   ASSERT_EQ(1u, entries.size()) << history.out;
-  EXPECT_NE(std::string::npos, entries[0].find("renamed 5  failed 0  complete  3 folders")) << entries[0];
+  EXPECT_NE(std::string::npos,
+            entries[0].find(Said{"renamed 5  failed 0  complete  3 folders", u8"変更 5  失敗 0  記録は完全  3 フォルダー"}()))
+      << entries[0];
   // Named by one of its folders, the whole run is undone.
   const CliResult undo = Cli({"--undo", sub});
   EXPECT_EQ(0, undo.status) << undo.out << undo.err;
