@@ -389,7 +389,7 @@ TEST_F(CliTest, NewNameWithAPathSeparatorIsOneAnswerInEveryMode) {
       "failed: the new name holds a path separator, so it names no file of this folder",
       u8"失敗: 新しい名前がパスの区切り文字を含み、このフォルダーのファイルの名前になりません"};
   std::vector<std::string> separators = {"/"};
-  if (kWindows) separators.push_back("\\");
+  if (kWindows) separators.emplace_back("\\");
   const std::vector<std::vector<std::string>> modes = {{"--dry-run"}, {}, {"--no-history"}};
   for (const std::string& separator : separators) {
     for (const std::vector<std::string>& mode : modes) {
