@@ -1,0 +1,75 @@
+// The bookkeeping of a plan's execution: which rename to make next, and
+// what a refused one means for the rest. The executor makes each rename
+// (never over an existing entry) and reports whether the system made it;
+// nothing here reaches a disk.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "CString.h"
+#include "plan/Plan.h"
+
+enum class RunVerdict {
+  notPlanned,  // the plan renames it not (its plan outcome says why)
+  pending,     // not yet reached (after a Stop, never reached)
+  renamed,     // has its new name
+  refused,     // the system refused its rename (reason)
+  waited,      // its new name never came free: the rename of `cause` was refused (reason)
+  takenBack,   // its cycle was cut short by the refusal of `cause`'s rename (reason); it has its old name again
+  stranded,    // a take-back was refused: it is left under its cycle's stand-in name
+};
+
+struct CRunOutcome {
+  RunVerdict verdict = RunVerdict::notPlanned;
+  int reason = 0;   // the executor's own code of the refusal
+  int cause = -1;   // the entry whose rename was refused
+};
+
+// One rename to make.
+struct CRunStep {
+  int step = -1;  // the plan's step, or -1 for a take-back
+  int entry = -1;
+  CString from;
+  CString to;
+};
+
+class CPlanRun {
+ public:
+  explicit CPlanRun(const CPlan& plan);
+
+  // The next rename, or false when the run is over. Steps whose name never
+  // came free are passed over (their entries wait in vain); a cycle cut
+  // short is taken back at once, its renames undone last first, so that
+  // its stand-in is gone before the next step.
+  bool Next(CRunStep& step);
+  // What became of the rename Next gave: made, or refused for `reason`.
+  void Report(bool made, int reason = 0);
+
+  // Ctrl-C: no further rename is begun; only a cycle already opened is
+  // finished, so that no stand-in is left.
+  void Stop() { m_stopping = true; }
+
+  const std::vector<CRunOutcome>& Outcomes() const { return m_outcomes; }
+  // A take-back was refused: an entry is left under a stand-in name.
+  bool Stranded() const { return m_stranded; }
+
+ private:
+  enum class StepState { notYet, made, refused, passedOver };
+
+  void PassOver(int index);
+  void TakeBack(int cycle, int cause, int reason);
+
+  const CPlan& m_plan;
+  std::vector<CRunOutcome> m_outcomes;
+  std::vector<StepState> m_states;
+  // Per step, the entry whose refusal kept it from being made, and why.
+  std::vector<int> m_causes;
+  std::vector<int> m_reasons;
+  std::deque<CRunStep> m_takeBacks;
+  size_t m_next = 0;
+  CRunStep m_current;
+  int m_takeBackCycle = -1;  // the cycle whose take-back is under way
+  bool m_stranded = false;
+  bool m_stopping = false;
+};
