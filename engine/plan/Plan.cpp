@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,7 +216,7 @@ class CPlanner {
       m_tag = hex;
     }
     for (;;) {
-      const CString name(".nomvane-" + std::to_string(++m_standIns) + "-" + m_tag);
+      CString name(".nomvane-" + std::to_string(++m_standIns) + "-" + m_tag);
       if (m_used.insert(Key(name)).second) return name;
     }
   }
