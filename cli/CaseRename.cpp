@@ -13,7 +13,7 @@ bool IsCaseOnlyRename(const CString& oldPath, const CString& newPath) {
 ProbeResult CCaseRenameMedium::RenameIfFree(const CString& oldPath, const CString& newPath) {
   // Only where the entry under the new name is this file itself is the
   // name taken by nothing else.
-  if (!IsCaseOnlyRename(oldPath, newPath) || !CFile::IsSameFile(oldPath, newPath)) {
+  if (!IsCaseOnlyRename(oldPath, newPath) || !m_inner.IsSameFile(oldPath, newPath)) {
     return m_inner.RenameIfFree(oldPath, newPath);
   }
   // The folder's part of the path, judged on characters: a second byte of

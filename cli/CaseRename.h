@@ -31,7 +31,8 @@ class CCaseRenameMedium : public CPassMedium {
  public:
   CCaseRenameMedium(CPassMedium& inner, CPassObserver& steps) : m_inner(inner), m_steps(steps) {}
 
-  Start LockFolder(const CString& dir) override { return m_inner.LockFolder(dir); }
+  Start OpenFolder(const CString& dir) override { return m_inner.OpenFolder(dir); }
+  std::unique_ptr<FindSource> List(FindEntry& first) override { return m_inner.List(first); }
   Start StartJournal(const CString& journal) override { return m_inner.StartJournal(journal); }
   bool JournalContains(const CString& fullPath) override { return m_inner.JournalContains(fullPath); }
   void JournalAppend(const CString& fullPath) override { m_inner.JournalAppend(fullPath); }
@@ -39,6 +40,8 @@ class CCaseRenameMedium : public CPassMedium {
   ProbeResult ProbeTarget(const CString& path) override { return m_inner.ProbeTarget(path); }
   void Rename(const CString& oldPath, const CString& newPath) override { m_inner.Rename(oldPath, newPath); }
   ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override;
+  bool FileState(const CString& path, CFileState& state) override { return m_inner.FileState(path, state); }
+  bool IsSameFile(const CString& a, const CString& b) override { return m_inner.IsSameFile(a, b); }
 
  private:
   CPassMedium& m_inner;

@@ -222,14 +222,12 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
   CPassObserver none;
   CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
   PassOutcome outcome = PassOutcome::journalUnplaceable;
-  bool besideAnother = false;
   if (!CommandJournal(job.m_strDir.str(), job.m_strJournal)) {
     // Nothing listed, nothing renamed: told below as the journal's refusal.
   } else if (options.dryRun) {
     CDryRunMedium simulation;
     CCaseRenameMedium medium(simulation, none);
     outcome = job.RunOver(medium, listeners, m_selection.get());
-    besideAnother = simulation.BesideAnotherPass();
   } else if (options.noHistory) {
     CDiskMedium disk(CDiskMedium::Journal::own);
     CCaseRenameMedium medium(disk, none);
@@ -253,11 +251,6 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
     history.Finish();
   }
   m_listing.HideBar();
-  if (besideAnother) {
-    Tell(TrNoop("another pass over this folder is running now, so the pass itself would be refused; this dry run "
-                "tells what it would do over the folder as it stands"),
-         {});
-  }
   // A refused pass renamed nothing; the counts still follow, as the
   // window's result box follows its refusal's box.
   if (outcome == PassOutcome::busy) {

@@ -2,6 +2,7 @@
 // ID, and the stack of a folder moved back or forward.
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,11 +197,9 @@ int CCommand::RunUndo(const CommandOptions& options) {
   CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
   try {
     if (options.dryRun) {
-      CDryRunMedium simulation;
-      result = MoveEntry(history, entry, move, simulation, listeners, nullptr);
+      result = MoveEntry(history, entry, move, [] { return std::make_unique<CDryRunMedium>(); }, listeners, nullptr);
     } else {
-      CDiskMedium disk;
-      result = MoveEntry(history, entry, move, disk, listeners, &record);
+      result = MoveEntry(history, entry, move, [] { return std::make_unique<CDiskMedium>(); }, listeners, &record);
     }
   } catch (const CHistoryRefusal& refusal) {
     return ReportHistoryRefusal(refusal);

@@ -3,25 +3,40 @@
 #include "File.h"
 #include "TextFile.h"
 
-ProbeResult ProbeOnDisk(const CString& path) {
+ProbeResult ProbeOnDisk(const CHeldFolder& folder, const CString& path) {
   // A reserved device name opens the device instead of creating a file:
   // the lookup decides there too, as it would have before the creation
   // (Wine finds the device).
-  switch (CFile::ProbeNew(path)) {
+  switch (folder.ProbeNew(path)) {
     case CFile::Probe::created:
       return ProbeResult::free;
     case CFile::Probe::notCreated:
-      return CFile::GetStatus(path) ? ProbeResult::taken : ProbeResult::notCreatable;
+      return folder.GetStatus(path) ? ProbeResult::taken : ProbeResult::notCreatable;
     case CFile::Probe::notAFile:
       break;
   }
-  if (CFile::GetStatus(path)) return ProbeResult::taken;
-  CFile::Remove(path);
+  if (folder.GetStatus(path)) return ProbeResult::taken;
+  folder.Remove(path);
   return ProbeResult::free;
 }
 
-CPassMedium::Start CDiskMedium::FromTake(CFolderLock::Take take, const CString& dir) {
-  switch (take) {
+ProbeResult ProbeOnDisk(const CString& path) {
+  const CHeldFolder byPath;
+  return ProbeOnDisk(byPath, path);
+}
+
+CPassMedium::Start CDiskMedium::Open(CHeldFolder& folder, CFolderLock& lock, const CString& dir) {
+  switch (folder.Open(dir)) {
+    case CHeldFolder::Hold::held:
+      break;
+    case CHeldFolder::Hold::missing:
+      // A folder that is not there has nothing to keep apart: the listing
+      // finds nothing.
+      return Start::started;
+    case CHeldFolder::Hold::refused:
+      return Start::unplaceable;
+  }
+  switch (lock.TryAcquire(folder)) {
     case CFolderLock::Take::taken:
       return Start::started;
     case CFolderLock::Take::busy:
@@ -29,12 +44,10 @@ CPassMedium::Start CDiskMedium::FromTake(CFolderLock::Take take, const CString& 
     case CFolderLock::Take::unplaceable:
       break;
   }
-  // A folder that is not there has nothing to keep apart: the listing
-  // finds nothing.
-  return CFile::GetStatus(dir) ? Start::unplaceable : Start::started;
+  return Start::unplaceable;
 }
 
-CPassMedium::Start CDiskMedium::LockFolder(const CString& dir) { return FromTake(m_folderLock.TryAcquire(dir), dir); }
+CPassMedium::Start CDiskMedium::OpenFolder(const CString& dir) { return Open(m_folder, m_folderLock, dir); }
 
 CPassMedium::Start CDiskMedium::StartJournal(const CString& journal) {
   if (m_sharedJournal && !m_lock.TryAcquire(journal)) return Start::busy;
@@ -60,12 +73,12 @@ void CDiskMedium::FinishJournal() {
   if (CFile::GetStatus(journal)) CFile::Remove(journal);
 }
 
-void CDiskMedium::Rename(const CString& oldPath, const CString& newPath) { CFile::Rename(oldPath, newPath); }
+void CDiskMedium::Rename(const CString& oldPath, const CString& newPath) { m_folder.Rename(oldPath, newPath); }
 
 ProbeResult CDiskMedium::RenameIfFree(const CString& oldPath, const CString& newPath) {
   if (CFile::ProbeMustComeFirst(oldPath, newPath)) return CPassMedium::RenameIfFree(oldPath, newPath);
   long error = 0;
-  if (CFile::TryRename(oldPath, newPath, error)) return ProbeResult::free;
+  if (m_folder.TryRename(oldPath, newPath, error)) return ProbeResult::free;
   // Refused: the probe tells a taken name or one no file can have (the file
   // counts as failed, as when the probe came first) from a refusal of the
   // rename itself, which raises as it always did.

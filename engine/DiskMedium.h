@@ -10,13 +10,16 @@
 #include "Journal.h"
 #include "PassContract.h"
 #include "FolderLock.h"
+#include "HeldFolder.h"
 #include "PassLock.h"
 
 // Whether a file could be created under `path`: an empty file is created
 // there and removed again (CFile::ProbeNew: nothing of it outlives a kill).
 // The creation fails on any entry under the path, so the lookup is made
 // only then, to tell a taken name from one that no file can have. A probe
-// file that cannot be removed raises CFileException.
+// file that cannot be removed raises CFileException. Under `folder` where
+// the path lies in it; the other form by the path alone.
+ProbeResult ProbeOnDisk(const CHeldFolder& folder, const CString& path);
 ProbeResult ProbeOnDisk(const CString& path);
 
 // The disk at the file system's speed: the journal's lines are held in an
@@ -25,6 +28,7 @@ ProbeResult ProbeOnDisk(const CString& path);
 // refused (or where the names say that the rename could succeed where the
 // probe would not). The pass lock is held from the start until the medium
 // goes. A probe file that a killed process left behind is removed first.
+// Every call works under the folder held since OpenFolder.
 class CDiskMedium : public CPassMedium {
  public:
   // Whose journal the pass keeps: the window's one shared journal, whose
@@ -35,22 +39,26 @@ class CDiskMedium : public CPassMedium {
   explicit CDiskMedium(Journal journal = Journal::shared) : m_sharedJournal(journal == Journal::shared) {
     CFile::RemoveLeftOverProbes();
   }
-  Start LockFolder(const CString& dir) override;
+  Start OpenFolder(const CString& dir) override;
+  std::unique_ptr<FindSource> List(FindEntry& first) override { return m_folder.List(first); }
   Start StartJournal(const CString& journal) override;
   bool JournalContains(const CString& fullPath) override;
   void JournalAppend(const CString& fullPath) override;
   void FinishJournal() override;
-  ProbeResult ProbeTarget(const CString& path) override { return ProbeOnDisk(path); }
+  ProbeResult ProbeTarget(const CString& path) override { return ProbeOnDisk(m_folder, path); }
   void Rename(const CString& oldPath, const CString& newPath) override;
   ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override;
+  bool FileState(const CString& path, CFileState& state) override { return m_folder.GetState(path, state); }
+  bool IsSameFile(const CString& a, const CString& b) override { return m_folder.IsSameFile(a, b); }
 
-  // The folder lock's answer, for a medium that keeps it.
-  static Start FromTake(CFolderLock::Take take, const CString& dir);
+  // The folder held and its lock taken, for every medium that opens one.
+  static Start Open(CHeldFolder& folder, CFolderLock& lock, const CString& dir);
 
  private:
   // The volume of the folder's files and of the journal asked once for the
   // whole pass, not once per file.
   CVolumeScope m_volumes;
+  CHeldFolder m_folder;
   CFolderLock m_folderLock;
   bool m_sharedJournal;
   CPassLock m_lock;

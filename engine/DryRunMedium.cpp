@@ -18,12 +18,6 @@ bool HasWildcardInLastPart(const CString& path) { return std::strpbrk(LastPart(p
 
 }  // namespace
 
-CPassMedium::Start CDryRunMedium::LockFolder(const CString& dir) {
-  const Start start = CDiskMedium::FromTake(m_folderLock.TryAcquire(dir), dir);
-  m_besideAnother = start == Start::busy;
-  return start == Start::busy ? Start::started : start;
-}
-
 CPassMedium::Start CDryRunMedium::StartJournal(const CString& journal) {
   m_journalPath = journal;
   m_journalKey = CFile::NameKey(journal);
@@ -52,14 +46,14 @@ ProbeResult CDryRunMedium::ProbeTarget(const CString& path) {
   const std::string key = CFile::NameKey(path);
   if (m_taken.count(key) != 0 || key == m_journalKey) return ProbeResult::taken;
   if (m_freed.count(key) != 0) return CFile::RefusesNewName(path) ? ProbeResult::notCreatable : ProbeResult::free;
-  return ProbeOnDisk(path);
+  return ProbeOnDisk(m_folder, path);
 }
 
 ProbeResult CDryRunMedium::ProbePattern(const CString& path) const {
   const CString directory = DirectoryPart(path);
   const std::string directoryKey = CFile::NameKey(directory);
   FindEntry entry;
-  std::unique_ptr<FindSource> source = StartPlatformFind(path, entry);
+  std::unique_ptr<FindSource> source = m_folder.Find(path, entry);
   for (bool more = source != nullptr; more; more = source->Next(entry)) {
     if (m_freed.count(CFile::NameKey(directory + entry.name)) == 0) return ProbeResult::taken;
   }
@@ -90,7 +84,7 @@ void CDryRunMedium::Rename(const CString& oldPath, const CString& newPath) {
 bool CDryRunMedium::FileState(const CString& path, CFileState& state) {
   const std::string key = CFile::NameKey(path);
   const auto origin = m_origin.find(key);
-  if (origin != m_origin.end()) return CFile::GetState(origin->second, state);
+  if (origin != m_origin.end()) return m_folder.GetState(origin->second, state);
   if (m_freed.count(key) != 0) return false;
-  return CFile::GetState(path, state);
+  return m_folder.GetState(path, state);
 }

@@ -17,12 +17,12 @@
 
 class CDryRunMedium : public CPassMedium {
  public:
-  // The folder's lock, for as long as the prediction runs, so that no pass
-  // or undo changes the folder under it. Never refused: where another pass
-  // or undo holds the folder, the dry run predicts from the folder as it
-  // stands, and says so (BesideAnotherPass).
-  Start LockFolder(const CString& dir) override;
-  bool BesideAnotherPass() const { return m_besideAnother; }
+  // The folder held and its lock taken, as the pass takes them, for as
+  // long as the prediction runs, so that no pass or undo changes the
+  // folder under it; refused alike where another pass or undo holds it.
+  Start OpenFolder(const CString& dir) override { return CDiskMedium::Open(m_folder, m_folderLock, dir); }
+  // The real listing of the held folder.
+  std::unique_ptr<FindSource> List(FindEntry& first) override { return m_folder.List(first); }
   // The pass's own check that the journal can be opened, so that the dry run
   // refuses where the pass would; it takes no part in the journal's life:
   // an existing journal (perhaps a running pass's) is opened for reading
@@ -46,12 +46,14 @@ class CDryRunMedium : public CPassMedium {
   // A name a simulated rename took has the state of the file that moved
   // there; one it freed has none.
   bool FileState(const CString& path, CFileState& state) override;
+  // As the disk answers it now.
+  bool IsSameFile(const CString& a, const CString& b) override { return m_folder.IsSameFile(a, b); }
 
  private:
   ProbeResult ProbePattern(const CString& path) const;
 
+  CHeldFolder m_folder;
   CFolderLock m_folderLock;
-  bool m_besideAnother = false;
 
   CString m_journalPath;
   std::string m_journalKey;

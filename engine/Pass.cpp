@@ -1,4 +1,5 @@
-// The directory pass: one walk over the live listing of the job's directory.
+// The directory pass: one walk over the live listing of the job's directory,
+// which the medium holds.
 
 #include "DiskMedium.h"
 #include "File.h"
@@ -12,7 +13,7 @@
 
 PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, const CPassFilter* filter) {
   CString journal = m_strJournal;
-  CPassMedium::Start start = medium.LockFolder(m_strDir);
+  CPassMedium::Start start = medium.OpenFolder(m_strDir);
   if (start == CPassMedium::Start::started) {
     const bool placed = !journal.IsEmpty() || PlaceJournal(journal);
     start = placed ? medium.StartJournal(journal) : CPassMedium::Start::unplaceable;
@@ -22,7 +23,8 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
   const CString journalName = CString(journal.GetString() + LastPartStart(journal.GetString(), journal.GetLength()));
 
   CFileFind find;
-  if (!find.FindFile(m_strDir + kPathSeparator + "*.*")) return PassOutcome::done;
+  FindEntry first;
+  if (!find.FindIn(medium.List(first), first)) return PassOutcome::done;
 
   bool more = true;
   while (more) {
@@ -33,7 +35,7 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
     if (medium.JournalContains(oldPath)) continue;
     // When the listed directory holds the journal, it is listed too; it is
     // the pass's own and never renamed.
-    if (name == journalName && CFile::IsSameFile(oldPath, journal)) continue;
+    if (name == journalName && medium.IsSameFile(oldPath, journal)) continue;
 
     observer.OnExamined();
     PumpOneMessage();

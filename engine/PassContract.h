@@ -6,8 +6,11 @@
 // simulation, the history and its listing.
 #pragma once
 
+#include <memory>
+
 #include "CString.h"
 #include "File.h"
+#include "FileFind.h"
 
 // How a pass ended when it returned. A file error (a refused rename or
 // removal) does not return: it raises CFileException and leaves the pass at
@@ -46,10 +49,15 @@ class CPassFilter {
   virtual bool TakesPart(const CString& name) const = 0;
 };
 
-// Where the pass's work on the disk lands: the journal, the probe of a new
-// name and the rename. The real pass works on the disk (CDiskMedium); a dry
+// The only way of a pass, a dry run, an undo or a redo to the disk: the
+// folder, its listing, the journal, the probe of a new name, the rename and
+// the state of a file. The real pass works on the disk (CDiskMedium); a dry
 // run answers the same calls from a simulation (CDryRunMedium), so that it
 // walks exactly the pass's own steps and cannot drift from it.
+//
+// Paths are as the pass builds them: the folder as opened, a separator and
+// a name. A medium reaches them through the folder it opened, never by
+// resolving the folder's name again (CHeldFolder).
 class CPassMedium {
  public:
   virtual ~CPassMedium() = default;
@@ -59,11 +67,16 @@ class CPassMedium {
     unplaceable,  // it cannot be opened (the folder's lock has no place)
     busy,         // another running copy's pass holds it
   };
-  // The pass's first step: the lock of the folder whose files it renames
-  // (CFolderLock), held until the medium goes, so that passes, dry runs'
-  // predictions and undos over one folder never interleave, whichever copy
-  // of the program runs them and whatever its temporary directory.
-  virtual Start LockFolder(const CString& dir) = 0;
+  // The first step: the folder whose files are renamed is resolved once
+  // and held until the medium goes, and its lock (CFolderLock) taken by
+  // what is held, so that passes, dry runs and undos over one folder never
+  // interleave, whichever copy of the program runs them and whatever its
+  // temporary directory. A folder that is not there has nothing to keep
+  // apart: started, and the listing finds nothing.
+  virtual Start OpenFolder(const CString& dir) = 0;
+  // Every entry of the opened folder ("." and ".." among them), as the
+  // platform lists "DIR\*.*"; null when there is none.
+  virtual std::unique_ptr<FindSource> List(FindEntry& first) = 0;
   // The pass's start with the journal's path: the journal can be opened
   // (created empty when missing) and an old one is removed. A removal that
   // fails raises CFileException.
@@ -91,7 +104,11 @@ class CPassMedium {
   // The state of the entry under the path, which tells an undo whether it
   // is still the file a pass renamed; false when there is none. A dry run
   // answers for the names its simulated renames took and freed.
-  virtual bool FileState(const CString& path, CFileState& state) { return CFile::GetState(path, state); }
+  virtual bool FileState(const CString& path, CFileState& state) = 0;
+  // True when both paths name the same existing file (the pass's journal,
+  // listed in its own folder; the entry under a new name that differs in
+  // letter case alone).
+  virtual bool IsSameFile(const CString& a, const CString& b) = 0;
 };
 
 // What a front end hears of a running pass. Every hook does nothing unless

@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "FileException.h"
-#include "FolderLock.h"
 #include "PassContract.h"
 #include "Platform.h"
 #include "RenameJob.h"
@@ -200,30 +199,40 @@ uint64_t LaterPassInTheWay(CHistory& history, const std::vector<CHistoryEntry>& 
   return 0;
 }
 
-CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, CPassMedium& medium,
+CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, const CMediumMaker& media,
                        CPassObserver& observer, const CHistoryOptions* record) {
   const bool undo = move == CStackMove::undo;
   const CPassState goal = undo ? CPassState::undone : CPassState::forward;
   CStackResult result;
-  // Nothing else runs over the entry's folders meanwhile. A folder that is
-  // gone has no lock, and nothing of it can be moved.
-  std::vector<std::unique_ptr<CFolderLock>> locks;
+  // Every folder of the entry held, and nothing else running over any of
+  // them, from the start to the end. A folder that is gone has no lock,
+  // and nothing of it can be moved.
+  std::vector<std::unique_ptr<CPassMedium>> held;
+  // Let go of in the reverse order of their opening: a medium's volume
+  // scope (CVolumeScope) nests in the ones made before it.
+  struct LetGoInReverse {
+    std::vector<std::unique_ptr<CPassMedium>>& media;
+    ~LetGoInReverse() {
+      while (!media.empty()) media.pop_back();
+    }
+  } letGo{held};
   for (const CHistoryPass* member : entry.members) {
-    locks.push_back(std::make_unique<CFolderLock>());
-    const CFolderLock::Take take = locks.back()->TryAcquire(member->dir);
-    if (take == CFolderLock::Take::busy || (take == CFolderLock::Take::unplaceable && CFile::GetStatus(member->dir))) {
+    held.push_back(media());
+    const CPassMedium::Start start = held.back()->OpenFolder(member->dir);
+    if (start != CPassMedium::Start::started) {
       result.busy = member->dir;
-      result.lockUnplaceable = take == CFolderLock::Take::unplaceable;
+      result.lockUnplaceable = start == CPassMedium::Start::unplaceable;
       return result;
     }
   }
   CHistoryRun run;
   run.root = entry.root;
-  std::vector<CHistoryPass*> members = entry.members;
-  if (undo) std::reverse(members.begin(), members.end());
-  for (CHistoryPass* member : members) {
-    if (StateOf(history, *member) == goal) continue;
-    CHistoryPass& pass = *member;
+  std::vector<size_t> order(entry.members.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = undo ? order.size() - 1 - i : i;
+  for (const size_t index : order) {
+    CHistoryPass& pass = *entry.members[index];
+    CPassMedium& medium = *held[index];
+    if (StateOf(history, pass) == goal) continue;
     if (!ReadRecords(history, pass)) result.damaged = true;
     result.unknown += pass.unrecorded;
 

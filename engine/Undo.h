@@ -9,13 +9,14 @@
 // history, whatever they moved.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CString.h"
 #include "History.h"
-
-class CPassMedium;
+#include "PassContract.h"
 
 enum class CStackMove { undo, redo };
 
@@ -109,11 +110,16 @@ struct CStackResult {
   bool lockUnplaceable = false;
 };
 
+// The medium of one folder of an entry (the disk, or the dry run's
+// simulation), made anew for each.
+using CMediumMaker = std::function<std::unique_ptr<CPassMedium>()>;
+
 // Moves every member of `entry` that is not where the move puts it yet,
-// over `medium`, telling each rename to `observer`, holding the lock of
-// every folder of the entry from its start to its end. With `record` each
+// each over a medium of its own from `media`, telling each rename to
+// `observer`; every folder of the entry is opened by its medium (held and
+// locked) before anything moves, and held to the end. With `record` each
 // member's move is recorded in the history (record->run groups them; a
 // record that cannot be written raises CHistoryRefusal when
 // record->writeFirst); without it nothing is recorded (a dry run).
-CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, CPassMedium& medium,
+CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, const CMediumMaker& media,
                        CPassObserver& observer, const CHistoryOptions* record);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "CString.h"
 
@@ -27,6 +26,12 @@ class FindSource {
  public:
   virtual ~FindSource() = default;
   virtual bool Next(FindEntry& entry) = 0;
+  // Called as `entry` becomes CFileFind's current one (Next has read one
+  // ahead by then). The platforms' listings hand over whole entries; a
+  // listing that looks its entries up only when they are reached (a
+  // test's, which has the pass meet a renamed file again) finishes them
+  // here.
+  virtual void Reached(FindEntry& /*entry*/) {}
 };
 std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry& first);
 
@@ -43,6 +48,9 @@ class CFileFind {
 
   // True when the pattern yields at least one entry; none is current yet.
   bool FindFile(const CString& pattern);
+  // The same over a listing already started elsewhere (a held folder's),
+  // whose first entry is `first`; false for none.
+  bool FindIn(std::unique_ptr<FindSource> source, const FindEntry& first);
   // Makes the next entry current; returns whether a further one follows.
   bool FindNext();
   void Close();
@@ -56,33 +64,8 @@ class CFileFind {
   bool IsNameOutsideCodePage() const { return m_current.outsideCodePage; }
 
  private:
-  bool Advance(FindEntry& next);
-  FindEntry Resolve(const FindEntry& next) const;
-
   std::unique_ptr<FindSource> m_source;
-  CString m_directory;  // the pattern's directory part, with its separator
   FindEntry m_current;
-  FindEntry m_next;  // an extra entry's name, not yet looked up
-  bool m_nextIsExtra = false;
+  FindEntry m_next;
   bool m_hasNext = false;
-  size_t m_extrasTaken = 0;
-};
-
-// Test seam. A live listing meets a renamed file again only when the
-// platform's directory reading happens to reach it, which no test can
-// arrange (Wine reads a whole directory when its listing starts). While one
-// of these lives, every listing started yields `names` after its real
-// entries, each looked up on disk when it becomes current (one missing by
-// then comes as a "." entry, which no caller takes). Its end restores the
-// entries before it: no test leaves them to the next. The program never
-// makes one.
-class CExtraListingEntries {
- public:
-  explicit CExtraListingEntries(std::vector<CString> names);
-  ~CExtraListingEntries();
-  CExtraListingEntries(const CExtraListingEntries&) = delete;
-  CExtraListingEntries& operator=(const CExtraListingEntries&) = delete;
-
- private:
-  std::vector<CString> m_before;
 };

@@ -14,6 +14,8 @@
 
 #include "CString.h"
 
+class CHeldFolder;
+
 class CFolderLock {
  public:
   CFolderLock() = default;
@@ -27,6 +29,8 @@ class CFolderLock {
     unplaceable,  // the folder cannot be identified, or the lock has no place
   };
   Take TryAcquire(const char* dir);
+  // The lock of the folder that `folder` holds, by what it holds.
+  Take TryAcquire(const CHeldFolder& folder);
   void Release();
   bool Held() const { return m_handle != -1; }
 
@@ -35,6 +39,8 @@ class CFolderLock {
   static std::string Identity(const char* dir);
 
  private:
+  Take TryAcquireFor(const std::string& identity);
+
   intptr_t m_handle = -1;
   std::string m_path;  // POSIX: the lock file, removed at the release
 };

@@ -1,7 +1,6 @@
 // The Execute command: checks the input, counts the target files, and runs
 // the pass with its progress and result.
 
-#include "DiskMedium.h"
 #include "File.h"
 #include "History.h"
 #include "RenameDlg.h"
@@ -10,6 +9,7 @@
 #include "Settings.h"
 #include "TargetFiles.h"
 #include "WinApp.h"
+#include "WindowMedium.h"
 #include "WindowTexts.h"
 #include "resource.h"
 
@@ -35,11 +35,11 @@ class CWindowStepRelay : public CPassObserver {
 // they were. A file error leaves by the exception, which the framework's
 // message wrapper reports; the history then has no end line, as for a kill.
 void RunPass(CRenameJob& job) {
-  CDiskMedium disk;
+  const std::unique_ptr<CPassMedium> disk = MakeWindowMedium();
   CHistoryWriter history("pass", job);
   CWindowStepRelay relay;
   CObserverPair both(history, relay);
-  const PassOutcome outcome = job.RunOver(disk, both);
+  const PassOutcome outcome = job.RunOver(*disk, both);
   history.Finish();
   if (outcome == PassOutcome::journalUnplaceable) {
     ::MessageBoxA(nullptr, kJournalRefusal.text, kJournalRefusal.caption, MB_OK | MB_ICONERROR);

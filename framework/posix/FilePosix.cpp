@@ -18,6 +18,7 @@
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"
+#include "FilePosixAt.h"
 #include "System.h"
 
 #ifndef RENAME_NOREPLACE
@@ -28,20 +29,30 @@ namespace {
 
 bool HasWildcard(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
 
+}  // namespace
+
 // Attributes as Windows would report them: dotfiles are hidden (as Wine
 // shows them), and only a real directory is a directory (a symbolic link
 // is not).
-uint32_t AttributesOf(const std::string& directory, const char* name, unsigned char type = DT_UNKNOWN) {
+uint32_t AttributesAt(int dirfd, const char* path, const char* name, unsigned char type) {
   uint32_t attributes = 0;
   if (name[0] == '.') attributes |= kAttributeHidden;
   if (type == DT_UNKNOWN) {
     struct stat st;
-    if (lstat((directory + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) attributes |= kAttributeDirectory;
+    if (fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) attributes |= kAttributeDirectory;
   } else if (type == DT_DIR) {
     attributes |= kAttributeDirectory;
   }
   return attributes;
 }
+
+namespace {
+
+uint32_t AttributesOf(const std::string& directory, const char* name, unsigned char type = DT_UNKNOWN) {
+  return AttributesAt(AT_FDCWD, (directory + name).c_str(), name, type);
+}
+
+}  // namespace
 
 // Names that Linux allows and Windows does not, refused as no file can have
 // them, as Windows refuses them: wildcards in the last part (the lookup
@@ -53,6 +64,8 @@ bool IsCreatableOnEveryPlatform(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return !HasWildcard(slash ? slash + 1 : path);
 }
+
+namespace {
 
 class PosixFindSource : public FindSource {
  public:
@@ -239,42 +252,42 @@ std::string DirectoryOfPath(const char* path) {
 
 // The probe's file removed, the record cleared; a removal that fails raises
 // and leaves the record, so that a later run tries again.
-CFile::Probe RemoveProbe(const char* path) {
-  if (unlink(path) != 0) CFileException::ThrowErrno(errno);
+CFile::Probe RemoveProbe(int dirfd, const char* path) {
+  if (unlinkat(dirfd, path, 0) != 0) CFileException::ThrowErrno(errno);
   Record().Clear();
   return CFile::Probe::created;
 }
 
 }  // namespace
 
-CFile::Probe CFile::ProbeNew(const char* path) {
-  if (!IsCreatableOnEveryPlatform(path)) return Probe::notCreated;
+CFile::Probe ProbeNewAt(int dirfd, const char* path, const char* recorded) {
+  if (!IsCreatableOnEveryPlatform(path)) return CFile::Probe::notCreated;
   // A file without a name first, its inode recorded, then given the name:
   // whatever moment a kill comes at, the record names exactly that file.
-  const int unnamed = open(DirectoryOfPath(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int unnamed = openat(dirfd, DirectoryOfPath(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (unnamed >= 0) {
     struct stat st;
     if (fstat(unnamed, &st) == 0) {
       char head[64];
       std::snprintf(head, sizeof head, "I %" PRIu64 " %" PRIu64 " ", static_cast<uint64_t>(st.st_dev),
                     static_cast<uint64_t>(st.st_ino));
-      Record().Write(head + std::string(path) + "\n");
+      Record().Write(head + std::string(recorded) + "\n");
       const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
-      const int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+      const int linked = linkat(AT_FDCWD, self.c_str(), dirfd, path, AT_SYMLINK_FOLLOW);
       const int error = errno;
       close(unnamed);
-      if (linked == 0) return RemoveProbe(path);
+      if (linked == 0) return RemoveProbe(dirfd, path);
       Record().Clear();
       // Without /proc the name cannot be given this way: the plain
       // creation below answers.
-      if (error != ENOENT) return Probe::notCreated;
+      if (error != ENOENT) return CFile::Probe::notCreated;
     } else {
       close(unnamed);
     }
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     // The folder refuses a new file whatever its name (missing, no right
     // to write, no inode left, read-only).
-    return Probe::notCreated;
+    return CFile::Probe::notCreated;
   }
   // A file system without files that have no name yet: the time before
   // the creation is recorded, and a left-over file counts as the probe's
@@ -284,15 +297,17 @@ CFile::Probe CFile::ProbeNew(const char* path) {
   char head[64];
   std::snprintf(head, sizeof head, "T %" PRIu64 " %" PRIu64 " ", static_cast<uint64_t>(now.tv_sec),
                 static_cast<uint64_t>(now.tv_nsec));
-  Record().Write(head + std::string(path) + "\n");
-  const int fd = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  Record().Write(head + std::string(recorded) + "\n");
+  const int fd = openat(dirfd, path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
     Record().Clear();
-    return Probe::notCreated;
+    return CFile::Probe::notCreated;
   }
   close(fd);
-  return RemoveProbe(path);
+  return RemoveProbe(dirfd, path);
 }
+
+CFile::Probe CFile::ProbeNew(const char* path) { return ProbeNewAt(AT_FDCWD, path, path); }
 
 void CFile::RemoveLeftOverProbes() {
   std::string dir;

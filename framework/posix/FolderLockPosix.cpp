@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FolderLock.h"
+#include "HeldFolder.h"
 #include "System.h"
 
 namespace {
@@ -61,9 +62,12 @@ std::string CFolderLock::Identity(const char* dir) {
   return text;
 }
 
-CFolderLock::Take CFolderLock::TryAcquire(const char* dir) {
+CFolderLock::Take CFolderLock::TryAcquire(const char* dir) { return TryAcquireFor(Identity(dir)); }
+
+CFolderLock::Take CFolderLock::TryAcquire(const CHeldFolder& folder) { return TryAcquireFor(folder.Identity()); }
+
+CFolderLock::Take CFolderLock::TryAcquireFor(const std::string& identity) {
   Release();
-  const std::string identity = Identity(dir);
   // Not in the temporary directory: two copies given different ones must
   // still meet at one lock.
   std::string place;

@@ -2,11 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FilePosixAt.h"
 #include "TextFile.h"
 
-namespace {
-
-CFileState StateOf(const struct stat& st) {
+CFileState StateOfStat(const struct stat& st) {
   CFileState state;
   state.volume = static_cast<uint64_t>(st.st_dev);
   state.index = static_cast<uint64_t>(st.st_ino);
@@ -14,8 +13,6 @@ CFileState StateOf(const struct stat& st) {
   state.modified = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
   return state;
 }
-
-}  // namespace
 
 std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
   static const uid_t user = geteuid();
@@ -36,14 +33,14 @@ std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
     return nullptr;
   }
   if (append) std::setvbuf(stream, nullptr, _IONBF, 0);
-  opened = StateOf(st);
+  opened = StateOfStat(st);
   return stream;
 }
 
 bool StreamState(std::FILE* stream, CFileState& state) {
   struct stat st;
   if (fstat(fileno(stream), &st) != 0) return false;
-  state = StateOf(st);
+  state = StateOfStat(st);
   return true;
 }
 
@@ -52,6 +49,6 @@ bool StreamStateOnVolume(std::FILE* stream, uint64_t, CFileState& state) { retur
 bool CFile::GetState(const char* path, CFileState& state) {
   struct stat st;
   if (lstat(path, &st) != 0) return false;
-  state = StateOf(st);
+  state = StateOfStat(st);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "FolderLock.h"
+#include "HeldFolder.h"
 #include "System.h"
 
 bool QueryUserPlace(CString& dir) {
@@ -29,9 +30,12 @@ std::string CFolderLock::Identity(const char* dir) {
   return text;
 }
 
-CFolderLock::Take CFolderLock::TryAcquire(const char* dir) {
+CFolderLock::Take CFolderLock::TryAcquire(const char* dir) { return TryAcquireFor(Identity(dir)); }
+
+CFolderLock::Take CFolderLock::TryAcquire(const CHeldFolder& folder) { return TryAcquireFor(folder.Identity()); }
+
+CFolderLock::Take CFolderLock::TryAcquireFor(const std::string& identity) {
   Release();
-  const std::string identity = Identity(dir);
   if (identity.empty()) return Take::unplaceable;
   const std::string name = "Local\\Nomvane.Folder." + identity;
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());

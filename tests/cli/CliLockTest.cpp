@@ -56,7 +56,6 @@ std::vector<std::string> TempEnvironment(const std::string& dir) {
 }
 
 const Said kBusy = {"another copy of Nomvane is running a pass over", u8"多重実行エラー"};
-const Said kBesideAnother = {"another pass over this folder is running now", u8"別の置換がこのフォルダーで実行中"};
 
 bool AnyNameStartsWith(const std::string& dir, const std::string& prefix) {
   for (const std::string& name : ListNames(dir)) {
@@ -129,8 +128,8 @@ TEST_F(CliLockTest, OnePassPerFolderWhateverTheTemporaryDirectoryAndOtherFolders
       {"the same folder from another temporary directory", {Held(), "IMG", "photo"}, tempB.path(), 3, &kBusy},
       {"the same folder spelled another way", {Held() + kPathSeparator + ".", "IMG", "photo"}, tempA.path(), 3,
        &kBusy},
-      {"a dry run over the same folder, never refused", {"--dry-run", Held(), "IMG", "photo"}, tempA.path(), 0,
-       &kBesideAnother},
+      {"a dry run over the same folder, refused as the pass is", {"--dry-run", Held(), "IMG", "photo"}, tempA.path(), 3,
+       &kBusy},
       {"another folder with the same temporary directory", {Other(), "IMG", "pic"}, tempA.path(), 0, nullptr},
   };
   for (const Row& row : rows) {

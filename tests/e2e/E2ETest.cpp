@@ -411,7 +411,7 @@ TEST_F(E2ETest, PassGoesOnPastNamesThatTheCodePageCannotWrite) {
   EXPECT_TRUE(program->CloseAndWait());
 }
 
-TEST_F(E2ETest, CommandLinesPassOverAnotherFolderAndItsDryRunRunWhileTheWindowsPassWaitsInTheMiddle) {
+TEST_F(E2ETest, CommandLinesPassOverAnotherFolderAndRefuseADryRunOfTheOneTheWindowsPassHoldsInTheMiddle) {
   TestDir area;
   const std::string dir = area / "folder";
   const std::string other = area / "other";
@@ -433,7 +433,7 @@ TEST_F(E2ETest, CommandLinesPassOverAnotherFolderAndItsDryRunRunWhileTheWindowsP
     TempDirectoryRestored restored;
     SetTempDirectory(temp.path());
     EXPECT_EQ(0, RunCommandLine("--quiet \"" + other + "\" IMG pic")) << "another folder: no reason to wait";
-    EXPECT_EQ(0, RunCommandLine("--quiet --dry-run \"" + dir + "\" IMG photo")) << "a dry run is never refused";
+    EXPECT_EQ(3, RunCommandLine("--quiet --dry-run \"" + dir + "\" IMG photo")) << "a dry run is refused as the pass is";
   }
   EXPECT_TRUE(Exists(journal)) << "the window's pass keeps its journal";
   EXPECT_TRUE(checkOther.Holds(2, 0));

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "MetAgainMedium.h"
 #include "FileException.h"
 #include "FileFind.h"
 #include "FolderInvariant.h"
@@ -242,7 +243,7 @@ Outcome RunScenario(const Scenario& s, const std::string& journal, RunPass runPa
       MakeHidden(dir / hidden);
     }
   }
-  const CExtraListingEntries extras(std::vector<CString>(s.metAgain.begin(), s.metAgain.end()));
+  const MetAgain extras(std::vector<CString>(s.metAgain.begin(), s.metAgain.end()));
 
   Outcome out;
   Recorder recorder(s, dir.path(), journal, out);
@@ -291,7 +292,7 @@ TEST_F(DifferentialPassTest, ShippedPassDoesWhatTheLiteralPassDoes) {
     const Outcome reference =
         RunScenario(s, journal.str(), [](CRenameJob& job, CPassObserver& observer) { RunReferencePass(job, observer); });
     const Outcome shipped = RunScenario(s, journal.str(), [](CRenameJob& job, CPassObserver& observer) {
-      CDiskMedium disk;
+      COwnMetAgainMedium<CDiskMedium> disk;
       job.RunOver(disk, observer);
     });
     EXPECT_EQ(reference.trace, WithoutUntriedRenames(shipped.trace));
@@ -334,7 +335,7 @@ TEST_F(DifferentialPassTest, FolderWithNoRoomForANewFileIsRenamedAllTheSame) {
       {"literal", [](CRenameJob& job, CPassObserver& observer) { RunReferencePass(job, observer); }, 0, 2},
       {"shipped",
        [](CRenameJob& job, CPassObserver& observer) {
-         CDiskMedium disk;
+         COwnMetAgainMedium<CDiskMedium> disk;
          job.RunOver(disk, observer);
        },
        2, 0},

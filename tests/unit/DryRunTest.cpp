@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MetAgainMedium.h"
 #include "DryRunMedium.h"
 #include "FileFind.h"
 #include "Journal.h"
@@ -98,15 +99,15 @@ TEST_F(DryRunTest, ListsExactlyWhatThePassThenDoes) {
     TestDir each;
     for (const std::string& name : row.files) MakeFile(each / name, name);
     for (const std::string& name : row.directories) MakeDirectory(each / name);
-    const CExtraListingEntries extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
+    const MetAgain extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
     const std::vector<std::string> before = ListNames(each.path());
 
-    CDryRunMedium simulation;
+    COwnMetAgainMedium<CDryRunMedium> simulation;
     const std::vector<std::string> dryRun = RunPass(each.path(), simulation, row.search, row.replace, row.all);
     EXPECT_EQ(before, ListNames(each.path())) << "the dry run renamed something";
     EXPECT_FALSE(Exists(journal.str())) << "the dry run left a journal";
 
-    CDiskMedium disk;
+    COwnMetAgainMedium<CDiskMedium> disk;
     const std::vector<std::string> pass = RunPass(each.path(), disk, row.search, row.replace, row.all);
     EXPECT_EQ(pass, dryRun);
     EXPECT_NE(before, ListNames(each.path())) << "the pass renamed nothing: the row tests nothing";

@@ -123,7 +123,7 @@ TEST_F(FolderLockTest, TheIdentityIsTheFoldersAndNotItsName) {
 // and it leaves that pass's journal exactly as it is (it creates and
 // removes no journal: one it removed would let the pass rename a file a
 // second time).
-TEST_F(FolderLockTest, ADryRunBesideARunningPassRunsAndLeavesItsJournalAlone) {
+TEST_F(FolderLockTest, ADryRunBesideARunningPassIsRefusedAndLeavesItsJournalAlone) {
   CString journal;
   ASSERT_TRUE(JournalPath(journal));
   for (const bool journalThere : {true, false}) {
@@ -135,9 +135,11 @@ TEST_F(FolderLockTest, ADryRunBesideARunningPassRunsAndLeavesItsJournalAlone) {
     }
     LockHolder folder(Folder(), LockKind::folder);
     LockHolder pass(journal.str());
+    {
+      CDryRunMedium refused;
+      EXPECT_EQ(CPassMedium::Start::busy, refused.OpenFolder(Folder())) << "refused as the pass is";
+    }
     CDryRunMedium simulation;
-    EXPECT_EQ(CPassMedium::Start::started, simulation.LockFolder(Folder()));
-    EXPECT_TRUE(simulation.BesideAnotherPass());
     EXPECT_EQ(CPassMedium::Start::started, simulation.StartJournal(journal));
     EXPECT_EQ(journalThere, Exists(journal.str()));
     if (journalThere) {
@@ -147,8 +149,7 @@ TEST_F(FolderLockTest, ADryRunBesideARunningPassRunsAndLeavesItsJournalAlone) {
     EXPECT_EQ(journalThere, Exists(journal.str()));
   }
   CDryRunMedium alone;
-  EXPECT_EQ(CPassMedium::Start::started, alone.LockFolder(Folder()));
-  EXPECT_FALSE(alone.BesideAnotherPass());
+  EXPECT_EQ(CPassMedium::Start::started, alone.OpenFolder(Folder()));
 }
 
 #ifndef _WIN32

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MetAgainMedium.h"
 #include "DiskMedium.h"
 #include "FileException.h"
 #include "FileFind.h"
@@ -79,7 +80,7 @@ inline PassResult RunPass(CRenameJob& job, CPassObserver* observer = nullptr) {
   PassResult result;
   CPassObserver quiet;
   try {
-    CDiskMedium disk;
+    COwnMetAgainMedium<CDiskMedium> disk;
     result.outcome = job.RunOver(disk, observer ? *observer : quiet);
   } catch (const CFileException& e) {
     result.error = e.m_cause;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MetAgainMedium.h"
 #include "LinuxState.h"
 #include "PassArea.h"
 
@@ -281,7 +282,7 @@ TEST_P(PassFaultTest, EndsAsPromisedAndLosesNothing) {
   for (const std::string& name : row.leftovers) c.check->AllowLeftover(name);
   PassResult result;
   {
-    const CExtraListingEntries extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
+    const MetAgain extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
     CRenameJob job;
     job.SetUp(c.area.folder, row.search, row.replace, row.replace[0] == '\0', row.all);
     MomentObserver observer([&](const Moment& m) { row.during(c, m); });

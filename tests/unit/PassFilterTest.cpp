@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "MetAgainMedium.h"
 #include "DiskMedium.h"
 #include "FileFind.h"
 #include "FolderInvariant.h"
@@ -77,7 +78,7 @@ TEST_F(PassFilterTest, TakesWhatTheFilterTakesAndNeverAFolder) {
 
     CRenameJob job;
     job.SetUp(folder.path(), "IMG", "pic", 0, 0);
-    CDiskMedium disk;
+    COwnMetAgainMedium<CDiskMedium> disk;
     Examined examined;
     EXPECT_EQ(PassOutcome::done, job.RunOver(disk, examined, &filter));
     int32_t renamed = 0, failed = 0;
@@ -96,11 +97,11 @@ TEST_F(PassFilterTest, RenamedFileMetAgainIsPassedOver) {
   // become aa.txt and then aaa.txt.
   MakeFile(dir / "a.txt", "a");
   FolderInvariant invariant(dir.path(), {temp.path()}, {journal.str()});
-  const CExtraListingEntries metAgain({"aa.txt"});
+  const MetAgain metAgain({"aa.txt"});
   const NameFilter filter(false, [](const std::string& name) { return name[0] == 'a'; });
   CRenameJob job;
   job.SetUp(dir.path(), "a", "aa", 0, 0);
-  CDiskMedium disk;
+  COwnMetAgainMedium<CDiskMedium> disk;
   CPassObserver quiet;
   job.RunOver(disk, quiet, &filter);
   int32_t renamed = 0, failed = 0;

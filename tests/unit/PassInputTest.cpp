@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MetAgainMedium.h"
 #include "PassArea.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST_P(PassInputTest, EndsWithClearCountsAndLosesNothing) {
   }
   area.MakeFiles(files);
   for (const std::string& dir : row.directories) MakeDirectory(area.folder + kPathSeparator + dir);
-  const CExtraListingEntries extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
+  const MetAgain extras(std::vector<CString>(row.metAgain.begin(), row.metAgain.end()));
   const auto check = area.Record();
 
   CRenameJob job;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MetAgainMedium.h"
 #include "DiskMedium.h"
 #include "FileException.h"
 #include "FileFind.h"
@@ -36,7 +37,7 @@ class PassTest : public ::testing::Test {
   };
   // The set-up job's pass on the disk.
   static PassOutcome Run(CRenameJob& job) {
-    CDiskMedium disk;
+    COwnMetAgainMedium<CDiskMedium> disk;
     CPassObserver quiet;
     return job.RunOver(disk, quiet);
   }
@@ -86,20 +87,23 @@ TEST_F(PassTest, HiddenFilesAreNoTargets) {
 TEST_F(PassTest, FileMetAgainUnderItsNewNameIsPassedOver) {
   // Without the journal, a.txt would become aa.txt and then aaa.txt.
   MakeFiles({"a.txt"});
-  const CExtraListingEntries extras({"aa.txt"});
+  const MetAgain extras({"aa.txt"});
   const Counts counts = RunPass("a", "aa", 0);
   EXPECT_EQ(1, counts.renamed);
   EXPECT_EQ(0, counts.failed);
   EXPECT_EQ(std::vector<std::string>{"aa.txt"}, ListNames(dir.path()));
 }
 
-TEST(ExtraListingEntriesTest, EndWithTheirScopeAndRestoreTheOnesBefore) {
+TEST(MetAgainTest, EndsWithItsScopeAndRestoresTheNamesBefore) {
   TestDir dir;
   MakeFile(dir / "a");
   auto listed = [&] {
     std::vector<std::string> names;
+    COwnMetAgainMedium<CDiskMedium> medium;
+    EXPECT_EQ(CPassMedium::Start::started, medium.OpenFolder(dir.path()));
     CFileFind find;
-    bool more = find.FindFile(dir / "*");
+    FindEntry first;
+    bool more = find.FindIn(medium.List(first), first);
     while (more) {
       more = find.FindNext();
       if (!find.IsDots()) names.push_back(find.GetFileName().str());
@@ -108,10 +112,10 @@ TEST(ExtraListingEntriesTest, EndWithTheirScopeAndRestoreTheOnesBefore) {
   };
   const std::vector<std::string> once = {"a"}, twice = {"a", "a"};
   {
-    const CExtraListingEntries outer({"a"});
+    const MetAgain outer({"a"});
     EXPECT_EQ(twice, listed());
     {
-      const CExtraListingEntries inner({"missing"});
+      const MetAgain inner({"missing"});
       EXPECT_EQ(once, listed()) << "a missing entry comes as \".\", and the outer ones are set aside";
     }
     EXPECT_EQ(twice, listed()) << "the outer entries again";
@@ -123,7 +127,7 @@ TEST_F(PassTest, JournalProtectsPathsOfAnyLength) {
   // A full path far beyond 260 bytes still matches its journal line.
   const std::string base(150, 'b');
   MakeFiles({base + ".txt"});
-  const CExtraListingEntries extras({base + base + ".txt"});
+  const MetAgain extras({base + base + ".txt"});
   const Counts counts = RunPass("b", "bb", 0);
   EXPECT_EQ(1, counts.renamed);
   EXPECT_EQ(std::vector<std::string>{"b" + base + ".txt"}, ListNames(dir.path()));

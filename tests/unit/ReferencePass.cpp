@@ -1,8 +1,10 @@
 #include "ReferencePass.h"
 
+#include "DiskMedium.h"
 #include "File.h"
 #include "FileFind.h"
 #include "Journal.h"
+#include "MetAgainMedium.h"
 #include "Platform.h"
 #include "System.h"
 #include "TargetFiles.h"
@@ -26,9 +28,12 @@ PassOutcome RunReferencePass(CRenameJob& job, CPassObserver& observer) {
   }
   // 3. Closed and removed.
   CFile::Remove(journal);
-  // 4. The listing.
+  // 4. The listing (the folder's, and the names a test has it meet again).
+  COwnMetAgainMedium<CDiskMedium> listing;
+  listing.OpenFolder(job.m_strDir);
   CFileFind find;
-  if (!find.FindFile(job.m_strDir + kPathSeparator + "*.*")) return PassOutcome::done;
+  FindEntry first;
+  if (!find.FindIn(listing.List(first), first)) return PassOutcome::done;
   // 5. Every entry.
   bool more = true;
   while (more) {

@@ -40,6 +40,12 @@ Folder Contents(const std::string& dir) {
   return contents;
 }
 
+// The media of an undo's folders.
+template <class Medium>
+std::unique_ptr<CPassMedium> Media() {
+  return std::make_unique<Medium>();
+}
+
 std::string Padded(uint64_t number) {
   char text[16];
   std::snprintf(text, sizeof text, "%010" PRIu64, number);
@@ -111,11 +117,9 @@ class HistoryTest : public ::testing::Test {
       CHistoryOptions record;
       record.writeFirst = true;
       if (dryRun) {
-        CDryRunMedium simulation;
-        out.result = MoveEntry(history, *choice.entry, move, simulation, quiet, nullptr);
+        out.result = MoveEntry(history, *choice.entry, move, Media<CDryRunMedium>, quiet, nullptr);
       } else {
-        CDiskMedium disk;
-        out.result = MoveEntry(history, *choice.entry, move, disk, quiet, &record);
+        out.result = MoveEntry(history, *choice.entry, move, Media<CDiskMedium>, quiet, &record);
       }
     }
     out.problems = history.problems;
@@ -297,10 +301,10 @@ TEST_F(HistoryTest, UndoCutShortIsFinishedAndAPassThatMovedNothingIsLeftBehind) 
     const std::vector<CHistoryEntry> entries = HistoryEntries(history);
     const CStackChoice choice = ChooseFromStack(history, entries, folder, CStackMove::undo);
     ASSERT_NE(nullptr, choice.entry);
-    CDiskMedium disk;
     CutAfterFirstRename cut;
     CHistoryOptions record;
-    EXPECT_THROW(MoveEntry(history, *choice.entry, CStackMove::undo, disk, cut, &record), std::runtime_error);
+    EXPECT_THROW(MoveEntry(history, *choice.entry, CStackMove::undo, Media<CDiskMedium>, cut, &record),
+                 std::runtime_error);
   }
   EXPECT_EQ(2u, Contents(folder).count("b1") + Contents(folder).count("b2") + Contents(folder).count("b3"));
   const Move finish = Stack(CStackMove::undo);

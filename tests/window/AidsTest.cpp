@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileFind.h"
+#include "MetAgainMedium.h"
 #include "RenameDlg.h"
 #include "RenameJob.h"
 #include "WindowHarness.h"
@@ -353,10 +354,10 @@ TEST_F(AidsTest, BarEndsAtTheCountOfFilesExaminedAnew) {
   MakeDirectory(dir / "a_dir");
   // a1.txt met again under its new name is passed over, with no step.
   // Wine reads a whole directory when its listing starts, so a test cannot
-  // make the real listing meet a renamed file; the listing's seam adds the
+  // make the real listing meet a renamed file; the test's medium adds the
   // entry behind the real ones (at the count, before the rename, it does
   // not exist yet and is no target).
-  const CExtraListingEntries extras({"b1.txt"});
+  const MetAgain extras({"b1.txt"});
   int top = -1, pos = -1;
   catcher.onOpen = [&](HWND, const CaughtDialog&) {
     top = static_cast<int>(Bar(PBM_GETRANGE, FALSE));

@@ -1,0 +1,86 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "HeldFolder.h"
+#include "Platform.h"
+
+CHeldFolder::Hold CHeldFolder::Open(const CString& dir) {
+  Release();
+  // No delete sharing: while the handle is open the system refuses to
+  // rename, remove or replace the folder, so the paths built from its name
+  // name this folder for the whole run. Reading and writing stay shared:
+  // others may still work in it, as they could before.
+  HANDLE handle = CreateFileA(dir.GetString(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
+  // A folder that may not be listed is held by its attributes alone (which
+  // keeps nobody from renaming it), and its listing then finds nothing, as
+  // it did before.
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    handle = CreateFileA(dir.GetString(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
+               ? Hold::missing
+               : Hold::refused;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(handle);
+    return Hold::missing;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+  m_identity = text;
+  m_handle = reinterpret_cast<intptr_t>(handle);
+  m_dir = dir;
+  m_prefix = dir + kPathSeparator;
+  return Hold::held;
+}
+
+void CHeldFolder::Release() {
+  if (m_handle == -1) return;
+  CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+  m_handle = -1;
+  m_dir = CString();
+  m_prefix = CString();
+  m_identity.clear();
+}
+
+const char* CHeldFolder::Below(const CString& path) const {
+  if (m_handle == -1 || path.GetLength() <= m_prefix.GetLength()) return nullptr;
+  if (std::strncmp(path.GetString(), m_prefix.GetString(), static_cast<size_t>(m_prefix.GetLength())) != 0) {
+    return nullptr;
+  }
+  return path.GetString() + m_prefix.GetLength();
+}
+
+// Asked once, at the opening: asking a handle for its volume reaches the
+// volume's driver (under Wine another process).
+std::string CHeldFolder::Identity() const { return m_identity; }
+
+std::unique_ptr<FindSource> CHeldFolder::List(FindEntry& first) const {
+  if (m_handle == -1) return nullptr;
+  return StartPlatformFind(m_prefix + "*.*", first);
+}
+
+std::unique_ptr<FindSource> CHeldFolder::Find(const CString& pattern, FindEntry& first) const {
+  return StartPlatformFind(pattern, first);
+}
+
+// The folder cannot change while it is held: its entries' paths, built
+// from its name, name its entries.
+CFile::Probe CHeldFolder::ProbeNew(const CString& path) const { return CFile::ProbeNew(path); }
+bool CHeldFolder::GetStatus(const CString& path) const { return CFile::GetStatus(path); }
+void CHeldFolder::Remove(const CString& path) const { CFile::Remove(path); }
+void CHeldFolder::Rename(const CString& oldPath, const CString& newPath) const { CFile::Rename(oldPath, newPath); }
+bool CHeldFolder::TryRename(const CString& oldPath, const CString& newPath, long& error) const {
+  return CFile::TryRename(oldPath, newPath, error);
+}
+bool CHeldFolder::GetState(const CString& path, CFileState& state) const { return CFile::GetState(path, state); }
+bool CHeldFolder::IsSameFile(const CString& a, const CString& b) const { return CFile::IsSameFile(a, b); }
