@@ -173,7 +173,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   try {
     outcome = RunPass(job, options, nullptr);
   } catch (const CHistoryRefusal& unrecorded) {
-    return ReportHistoryRefusal(unrecorded);
+    return ReportHistoryRefusal(unrecorded, true);
   }
   m_listing.End();
   if (options.noHistory && !options.dryRun && !options.quiet) {
@@ -313,20 +313,24 @@ bool CCommand::CompileMatcher(const CommandOptions& options, const std::string& 
   return false;
 }
 
-int CCommand::ReportHistoryRefusal(const CHistoryRefusal& refusal) {
+int CCommand::ReportHistoryRefusal(const CHistoryRefusal& refusal, bool pass) {
   m_listing.End();
   m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   m_listing.WriteRename(OutStream::err, refusal.OldPath(), refusal.NewPath());
   static const char* const kWhy[] = {
       TrNoop(": not renamed: no folder of your own can hold the history"),
       TrNoop(": not renamed: no file can be created in the history folder '{1}'"),
-      TrNoop(": not renamed: the history file '{1}' cannot be written (is the disk full?)"),
+      TrNoop(": not renamed: the history in '{1}' has no room for its record: free space on its disk"),
       TrNoop(": not renamed: the rename is not directly in the pass's folder"),
       TrNoop(": not renamed: the file's identity cannot be read for the history"),
   };
   m_output.WriteMessage(OutStream::err, Tr(kWhy[refusal.Reason()]), {NameOperand(refusal.Where().str())});
+  // An undo or redo is never run without its record: no option to name.
   m_output.Write(OutStream::err, TextKind::program,
-                 std::string("; ") + Tr("nothing more is renamed (--no-history renames without a history)") + "\n");
+                 std::string("; ") +
+                     (pass ? Tr("nothing more is renamed (--no-history renames without a history)")
+                           : Tr("nothing more is moved")) +
+                     "\n");
   return kExitFileError;
 }
 

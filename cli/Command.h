@@ -48,7 +48,8 @@ class CCommand {
   // it, as the window leaves it.
   int ReportFileError(const CFileException& error);
   // The history could not record the rename under way: it is not made.
-  int ReportHistoryRefusal(const CHistoryRefusal& refusal);
+  // `pass`: a pass (which --no-history could run), not an undo or redo.
+  int ReportHistoryRefusal(const CHistoryRefusal& refusal, bool pass);
 
  private:
   // A refusal: the message (English, translated here) with its operands,

@@ -202,7 +202,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
       result = MoveEntry(history, entry, move, [] { return std::make_unique<CDiskMedium>(); }, listeners, &record);
     }
   } catch (const CHistoryRefusal& refusal) {
-    return ReportHistoryRefusal(refusal);
+    return ReportHistoryRefusal(refusal, false);
   }
   ReportProblems(history, told);
   if (!result.busy.IsEmpty()) {
@@ -278,15 +278,19 @@ int CCommand::RunHistory() {
   size_t told = 0;
   std::vector<CHistoryEntry> entries = HistoryEntries(history);
   for (const CHistoryEntry& entry : entries) {
-    int done = 0, failed = 0, unrecorded = 0, lost = 0;
+    int done = 0, failed = 0, unrecorded = 0, lost = 0, unknown = 0;
     bool ended = true;
+    CHistoryStop stop = CHistoryStop::none;
     for (CHistoryPass* member : entry.members) {
+      if (member->stop != CHistoryStop::none) stop = member->stop;
       // A pass that did not end is counted from its records: only it is
-      // read beyond its head and end.
+      // read beyond its head and end. Its last rename may have been made
+      // or not.
       if (!member->ended) {
         ReadRecords(history, *member);
         for (const CHistoryRename& rename : member->renames) {
           if (rename.outcome == CHistoryRename::done) ++done;
+          if (rename.outcome == CHistoryRename::unknown) ++unknown;
         }
         ended = false;
       } else {
@@ -298,19 +302,25 @@ int CCommand::RunHistory() {
     }
     const CHistoryPass& first = *entry.members.front();
     // In the user's language, each part a message of its own; the parts
-    // apart by two blanks, so that a script can still cut a row.
+    // apart by two blanks, so that a script can still cut a row. A count
+    // that holds renames of unknown outcome is what is known: at most that
+    // many.
     std::string line = std::to_string(entry.id) + "  " + LocalTime(first.time) + "  ";
+    const std::string counted =
+        unknown > 0 ? FillMessage(Tr("up to {1}"), {std::to_string(done + unknown)}) : std::to_string(done);
     if (entry.kind == "pass") {
-      line += FillMessage(Tr("pass  renamed {1}  failed {2}"), {std::to_string(done), std::to_string(failed)});
+      line += FillMessage(Tr("pass  renamed {1}  failed {2}"), {counted, std::to_string(failed)});
     } else {
       line += FillMessage(entry.kind == "undo" ? Tr("undo of {1}  undone {2}  not undone {3}")
                                                : Tr("redo of {1}  redone {2}  not redone {3}"),
-                          {std::to_string(entry.target), std::to_string(done), std::to_string(failed + lost)});
+                          {std::to_string(entry.target), counted, std::to_string(failed + lost)});
     }
     line += "  ";
     line += unrecorded > 0 ? FillMessage(Tr("incomplete: {1} renames not recorded"), {std::to_string(unrecorded)})
-            : !ended       ? Tr("not ended")
-                           : Tr("complete");
+            : stop == CHistoryStop::fileError    ? Tr("stopped: the system refused a rename")
+            : stop == CHistoryStop::unrecordable ? Tr("stopped: the history could not record a rename")
+            : !ended                             ? Tr("not ended")
+                                                 : Tr("complete");
     if (entry.kind == "pass") {
       if (EveryMemberIs(history, entry, CPassState::undone)) {
         line += std::string("  ") + Tr("undone");
@@ -337,6 +347,14 @@ int CCommand::RunHistory() {
   if (history.oldFormat > 0) {
     m_output.WriteMessage(OutStream::err, Tr("; {1} files of an earlier version's history are not read"),
                           {ProgramOperand(std::to_string(history.oldFormat))});
+  }
+  if (history.dropped > 0) {
+    m_output.WriteMessage(OutStream::err,
+                          Tr("; {1} older files were dropped (the history keeps the newest {2} runs and {3} MiB, "
+                             "and always a running pass, the newest entry over each folder and a pass that a kept "
+                             "undo takes back)"),
+                          {ProgramOperand(std::to_string(history.dropped)), ProgramOperand(std::to_string(kHistoryRunsKept)),
+                           ProgramOperand(std::to_string(kHistoryBytesKept >> 20))});
   }
   m_output.Write(OutStream::err, TextKind::program, "\n");
   return kExitDone;

@@ -129,7 +129,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     try {
       outcome = RunPass(job, options, &run);
     } catch (const CHistoryRefusal& unrecorded) {
-      return ReportHistoryRefusal(unrecorded);
+      return ReportHistoryRefusal(unrecorded, true);
     }
     int32_t folderRenamed = 0, folderFailed = 0;
     job.GetCounts(&folderRenamed, &folderFailed);
@@ -142,6 +142,8 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
       break;
     }
   }
+  // Once for the whole run: its writers share it and leave this to it.
+  if (run.id != 0) PruneHistory();
   m_listing.End();
 
   WriteResult(renamed, failed);

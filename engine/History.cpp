@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <set>
 
 #include "FileFind.h"
 #include "Mbcs.h"
@@ -16,12 +17,26 @@
 namespace {
 
 const char kMagic[] = "nomvane-history";
-const char kVersion[] = "2";
+const char kVersion[] = "3";
 const char kSuffix[] = ".nvh";
 // The first line up to the counter of unrecorded renames, which is
 // rewritten in place.
 const size_t kCounterOffset = sizeof kMagic - 1 + 1 + sizeof kVersion - 1 + 1;
 const int kCounterDigits = 10;
+// STOP, after the counter, also rewritten in place.
+const size_t kStopOffset = kCounterOffset + kCounterDigits + 1;
+
+char StopCode(CHistoryStop stop) {
+  switch (stop) {
+    case CHistoryStop::fileError:
+      return 'F';
+    case CHistoryStop::unrecordable:
+      return 'H';
+    case CHistoryStop::none:
+      break;
+  }
+  return '-';
+}
 // What --history reads of each file: enough for the two lines of a head
 // (the texts of a pass are rarely longer), and the end line.
 const size_t kHeadBytes = size_t{64} * 1024;
@@ -166,8 +181,16 @@ bool ParseFirstLine(const std::string& line, CHistoryPass& pass) {
     pass.damage = "a history of the first format";
     return false;
   }
-  if (f.size() != 3 || f[1] != kVersion || f[2].size() != kCounterDigits || !Count(f[2], pass.unrecorded)) {
+  const bool second = f.size() == 3 && f[1] == "2";
+  const bool third = f.size() == 4 && f[1] == kVersion && f[3].size() == 1;
+  if ((!second && !third) || f[2].size() != kCounterDigits || !Count(f[2], pass.unrecorded)) {
     return Damaged(pass, 1, "a history of an unknown version");
+  }
+  pass.version = second ? 2 : 3;
+  if (third) {
+    const char code = f[3][0];
+    if (code != '-' && code != 'F' && code != 'H') return Damaged(pass, 1, "an unknown reason to stop");
+    pass.stop = code == 'F' ? CHistoryStop::fileError : code == 'H' ? CHistoryStop::unrecordable : CHistoryStop::none;
   }
   return true;
 }
@@ -199,10 +222,13 @@ bool ParsePassLine(const std::string& line, CHistoryPass& pass) {
 bool ParseEndLine(const std::string& line, CHistoryPass& pass) {
   const std::vector<std::string> f = Fields(line);
   int unrecorded = 0;
-  if (f.size() != 5 || f[0] != "end" || !Count(f[1], pass.done) || !Count(f[2], pass.failed) ||
-      !Count(f[3], unrecorded) || !Count(f[4], pass.lost)) {
+  if (f.size() != (pass.version == 2 ? 5u : 6u) || f[0] != "end" || !Count(f[1], pass.done) ||
+      !Count(f[2], pass.failed) || !Count(f[3], unrecorded) || !Count(f[4], pass.lost)) {
     return false;
   }
+  pass.endedAt = pass.sequence;
+  // An entry ends after it began; an ENDED before that is damage.
+  if (pass.version != 2 && (!Number(f[5], pass.endedAt) || pass.endedAt < pass.sequence)) return false;
   // The head's counter may have been rewritten where the end line could
   // not be written, and the other way round: the higher one holds.
   pass.unrecorded = std::max(pass.unrecorded, unrecorded);
@@ -277,6 +303,15 @@ std::vector<std::string> HistoryFiles(const CString& dir) {
   return names;
 }
 
+uint64_t HighestSequence(const CString& dir) {
+  uint64_t highest = 0;
+  for (const std::string& name : HistoryFiles(dir)) {
+    uint64_t sequence = 0, run = 0;
+    if (NameNumbers(name, sequence, run)) highest = std::max(highest, sequence);
+  }
+  return highest;
+}
+
 CString RealPath(const CString& dir) {
   CString real;
   return RealDirectoryPath(dir, real) ? real : dir;
@@ -294,9 +329,30 @@ CHistoryWriter::CHistoryWriter(const CRenameJob& job, const CHistoryOptions& opt
 
 CHistoryWriter::~CHistoryWriter() {
   // A file error ended the pass at the rename under way: the system
-  // refused it. A pass that is simply dropped leaves its last rename's
-  // outcome open, as a kill does.
-  if (m_pending && std::uncaught_exceptions() > m_exceptions) WriteLine("refused\n");
+  // refused it, and the entry says that it stopped there. A pass that is
+  // simply dropped leaves its last rename's outcome open, as a kill does.
+  if (std::uncaught_exceptions() > m_exceptions && m_stop == CHistoryStop::none && m_file.IsOpen()) {
+    if (m_pending) {
+      m_pending = false;
+      ++m_failed;
+      WriteLine("refused\n");
+    }
+    Stop(CHistoryStop::fileError);
+  }
+}
+
+void CHistoryWriter::Stop(CHistoryStop why) {
+  if (m_stop != CHistoryStop::none || !m_file.IsOpen()) return;
+  m_stop = why;
+  const char code = StopCode(why);
+  m_file.WriteAt(kStopOffset, &code, 1);
+  if (why != CHistoryStop::fileError) return;
+  // The history itself still takes records: the counts are known.
+  char line[128];
+  std::snprintf(line, sizeof line, "end\t%d\t%d\t%d\t%d\t%" PRIu64 "\n", m_done, m_failed, m_unrecorded, m_lost,
+                HighestSequence(m_directory));
+  WriteLine(line);
+  m_file.Finish();
 }
 
 bool CHistoryWriter::Open() {
@@ -306,11 +362,7 @@ bool CHistoryWriter::Open() {
     m_why = CHistoryRefusal::noFolder;
     return false;
   }
-  uint64_t highest = 0;
-  for (const std::string& name : HistoryFiles(m_directory)) {
-    uint64_t sequence = 0, run = 0;
-    if (NameNumbers(name, sequence, run)) highest = std::max(highest, sequence);
-  }
+  const uint64_t highest = HighestSequence(m_directory);
   // Another process may take a number first: the next one then.
   for (uint64_t sequence = highest + 1; sequence <= highest + 1000; ++sequence) {
     const uint64_t run = m_run->id ? m_run->id : sequence;
@@ -328,12 +380,18 @@ bool CHistoryWriter::Open() {
                   NowMilliseconds());
     char tail[64];
     std::snprintf(tail, sizeof tail, "\t%" PRIu64 "\t%" PRIu64 "\t", m_options.target, run);
-    const std::string head = std::string(kMagic) + "\t" + kVersion + "\t" + CounterText(0) + "\npass" + numbers +
+    const std::string head = std::string(kMagic) + "\t" + kVersion + "\t" + CounterText(0) + "\t-\npass" + numbers +
                              "\t" + Escaped(m_dir) + "\t" + Escaped(m_options.encoding) + "\t" + m_texts + tail +
                              Escaped(RealPath(m_run->root)) + "\n";
     if (m_file.Append(head.data(), head.size())) return true;
+    // No room even for the head: nothing is left behind that every later
+    // command would find empty and damaged.
+    m_file.Finish();
+    CFile::TryRemove(path);
+    m_fileName = CString();
+    m_sequence = 0;
     m_why = CHistoryRefusal::notWritable;
-    m_where = path;
+    m_where = m_directory;
     return false;
   }
   m_why = CHistoryRefusal::notCreatable;
@@ -345,12 +403,15 @@ bool CHistoryWriter::WriteLine(const std::string& line) {
   if (!Open()) return false;
   if (m_file.Append(line.data(), line.size())) return true;
   m_why = CHistoryRefusal::notWritable;
-  m_where = m_directory + kPathSeparator + m_fileName;
+  m_where = m_directory;
   return false;
 }
 
 void CHistoryWriter::Lost(CHistoryRefusal::Why why, const CString& oldPath, const CString& newPath) {
-  if (m_options.writeFirst) throw CHistoryRefusal(why, m_where, oldPath, newPath);
+  if (m_options.writeFirst) {
+    Stop(CHistoryStop::unrecordable);
+    throw CHistoryRefusal(why, m_where, oldPath, newPath);
+  }
   m_pendingLost = true;
 }
 
@@ -449,32 +510,14 @@ void CHistoryWriter::Finish() {
   // A pass that renamed nothing leaves no entry; an undo or redo always
   // does, so that it is never taken again for one that is still to come.
   if (!m_opened && std::string(m_options.kind) == "pass") return;
-  char line[96];
-  std::snprintf(line, sizeof line, "end\t%d\t%d\t%d\t%d\n", m_done, m_failed, m_unrecorded, m_lost);
+  if (m_stop != CHistoryStop::none || !Open()) return;
+  char line[128];
+  std::snprintf(line, sizeof line, "end\t%d\t%d\t%d\t%d\t%" PRIu64 "\n", m_done, m_failed, m_unrecorded, m_lost,
+                HighestSequence(m_directory));
   WriteLine(line);
   if (!m_file.IsOpen()) return;
   m_file.Finish();
-
-  // The newest runs are kept, every file of a run alike. Files of the
-  // first format are older than any of this one, each a run of its own.
-  std::vector<std::vector<std::string>> units;
-  std::map<uint64_t, std::vector<std::string>> runs;
-  std::vector<std::string> old;
-  for (const std::string& name : HistoryFiles(m_directory)) {
-    uint64_t sequence = 0, run = 0;
-    if (NameNumbers(name, sequence, run)) {
-      runs[run].push_back(name);
-    } else {
-      old.push_back(name);
-    }
-  }
-  std::sort(old.begin(), old.end());
-  units.reserve(old.size() + runs.size());
-  for (const std::string& name : old) units.push_back({name});
-  for (const auto& run : runs) units.push_back(run.second);
-  for (size_t i = 0; i + kHistoryRunsKept < units.size(); ++i) {
-    for (const std::string& name : units[i]) CFile::TryRemove(m_directory + kPathSeparator + name.c_str());
-  }
+  if (m_run == &m_ownRun) PruneHistory();
 }
 
 bool ParseHistory(const std::string& text, CHistoryPass& pass) {
@@ -514,16 +557,29 @@ bool ParseHistoryHead(const std::string& head, const std::string& tail, CHistory
 bool ReadHistory(CHistory& history) {
   history = CHistory();
   if (!QueryHistoryDirectory(history.directory)) return false;
+  std::set<uint64_t> numbers;
   for (const std::string& name : HistoryFiles(history.directory)) {
     uint64_t sequence = 0, run = 0;
+    CHistory::File file;
+    file.name = name;
     if (!NameNumbers(name, sequence, run)) {
       ++history.oldFormat;
+      std::string head, tail;
+      ReadOwnFileEnds(history.directory + kPathSeparator + name.c_str(), 0, 0, head, tail, &file.bytes);
+      history.files.push_back(file);
       continue;
     }
+    file.sequence = sequence;
+    file.run = run;
+    numbers.insert(sequence);
     std::string head, tail;
     CHistoryPass pass;
     pass.file = name;
-    if (!ReadOwnFileEnds(history.directory + kPathSeparator + name.c_str(), kHeadBytes, kTailBytes, head, tail)) {
+    const bool read = ReadOwnFileEnds(history.directory + kPathSeparator + name.c_str(), kHeadBytes, kTailBytes,
+                                      head, tail, &file.bytes);
+    history.files.push_back(file);
+    pass.bytes = file.bytes;
+    if (!read) {
       history.problems.push_back(name + ": cannot be read (not a file of your own)");
       continue;
     }
@@ -545,6 +601,7 @@ bool ReadHistory(CHistory& history) {
   }
   std::sort(history.passes.begin(), history.passes.end(),
             [](const CHistoryPass& a, const CHistoryPass& b) { return a.sequence < b.sequence; });
+  if (!numbers.empty()) history.dropped = *numbers.rbegin() - numbers.size();
   return true;
 }
 
@@ -567,4 +624,95 @@ bool ReadRecords(CHistory& history, CHistoryPass& pass) {
   }
   if (!pass.damage.empty()) history.problems.push_back(pass.file.str() + ": " + pass.damage);
   return pass.damage.empty();
+}
+
+void PruneHistory(const CHistoryBounds& bounds) {
+  CHistory history;
+  if (!ReadHistory(history)) return;
+  // A run's files go together, or a file of the first format alone.
+  struct Unit {
+    std::vector<std::string> files;
+    uint64_t bytes = 0;
+    uint64_t endedAt = 0;  // when its last member ended: the order of dropping
+    uint64_t first = 0;    // the run's ID (0: the first format)
+    bool kept = false;     // the newest entry over a folder is a member
+    bool dropped = false;
+    std::set<uint64_t> targets;  // the runs its undos and redos take back or forward
+  };
+  std::vector<Unit> units;
+  std::map<uint64_t, size_t> byRun;
+  for (const CHistory::File& file : history.files) {
+    size_t index = units.size();
+    if (file.sequence != 0) {
+      const auto found = byRun.find(file.run);
+      if (found != byRun.end()) {
+        index = found->second;
+      } else {
+        byRun[file.run] = index;
+      }
+    }
+    if (index == units.size()) {
+      units.emplace_back();
+      units.back().first = file.sequence == 0 ? 0 : file.run;
+    }
+    Unit& unit = units[index];
+    unit.files.push_back(file.name);
+    unit.bytes += file.bytes;
+    // A file that cannot be read ended, as far as anyone can tell, when it
+    // began.
+    unit.endedAt = std::max(unit.endedAt, file.sequence);
+  }
+
+  std::map<std::string, std::vector<const CHistoryPass*>> overFolder;  // in sequence order
+  std::map<uint64_t, uint64_t> runOf;
+  for (const CHistoryPass& pass : history.passes) {
+    overFolder[DirectoryKey(pass.dir).str()].push_back(&pass);
+    runOf[pass.sequence] = pass.run;
+  }
+  for (const auto& folder : overFolder) {
+    const std::vector<const CHistoryPass*>& passes = folder.second;
+    units[byRun[passes.back()->run]].kept = true;
+    for (size_t i = 0; i + 1 < passes.size(); ++i) {
+      // An entry that did not end was over once the next entry over its
+      // folder took the folder's lock.
+      const CHistoryPass& pass = *passes[i];
+      Unit& unit = units[byRun[pass.run]];
+      unit.endedAt = std::max(unit.endedAt, pass.ended ? pass.endedAt : passes[i + 1]->sequence);
+    }
+  }
+  for (const CHistoryPass& pass : history.passes) {
+    if (pass.kind == "pass") continue;
+    const auto target = runOf.find(pass.target);
+    if (target != runOf.end()) units[byRun[pass.run]].targets.insert(target->second);
+  }
+
+  std::vector<size_t> order(units.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&units](size_t a, size_t b) {
+    return units[a].endedAt != units[b].endedAt ? units[a].endedAt < units[b].endedAt : units[a].first < units[b].first;
+  });
+  size_t runs = units.size();
+  uint64_t bytes = 0;
+  for (const Unit& unit : units) bytes += unit.bytes;
+  auto takenBack = [&](size_t index) {
+    for (const Unit& other : units) {
+      if (!other.dropped && &other != &units[index] && other.targets.count(units[index].first)) return true;
+    }
+    return false;
+  };
+  while (runs > bounds.runs || bytes > bounds.bytes) {
+    size_t drop = units.size();
+    for (const size_t index : order) {
+      if (!units[index].kept && !units[index].dropped && !takenBack(index)) {
+        drop = index;
+        break;
+      }
+    }
+    if (drop == units.size()) break;
+    Unit& unit = units[drop];
+    for (const std::string& name : unit.files) CFile::TryRemove(history.directory + kPathSeparator + name.c_str());
+    unit.dropped = true;
+    --runs;
+    bytes -= unit.bytes;
+  }
 }

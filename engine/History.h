@@ -10,25 +10,28 @@
 // never share one. RUN groups the entries of one run (every folder of a
 // recursive run): it is the sequence number of the run's first file, so a
 // lone pass has its own. The run's number is the ID that --history shows.
-// The files of the newest 50 runs are kept. A file is created at its
-// pass's first rename, owner-only; a pass that renames nothing leaves none,
-// an undo or redo always leaves one. It is text, one record a line, its
-// fields separated by a tab; in a field, the bytes 0x00-0x1F, '%' and 0x7F
-// are written as "%XX" (two upper-case hex digits), so that no name can
-// break a line:
+// A file is created at its pass's first rename, owner-only; a pass that
+// renames nothing leaves none, an undo or redo leaves one unless the
+// history has no room for it. It is text, one record a line, its fields
+// separated by a tab; in a field, the bytes 0x00-0x1F, '%' and 0x7F are
+// written as "%XX" (two upper-case hex digits), so that no name can break a
+// line:
 //
-//   nomvane-history<TAB>2<TAB>UNRECORDED
+//   nomvane-history<TAB>3<TAB>UNRECORDED<TAB>STOP
 //   pass<TAB>SEQUENCE<TAB>KIND<TAB>MILLISECONDS<TAB>DIR<TAB>ENCODING<TAB>SEARCH<TAB>REPLACEMENT<TAB>MODE<TAB>TARGET<TAB>RUN<TAB>ROOT
 //   rename<TAB>OLD NAME<TAB>NEW NAME<TAB>VOLUME<TAB>INDEX<TAB>SIZE<TAB>MODIFIED
 //   refused
 //   kept<TAB>NAME NOW<TAB>NAME WANTED<TAB>WHY
 //   ...
-//   end<TAB>DONE<TAB>FAILED<TAB>UNRECORDED<TAB>LOST
+//   end<TAB>DONE<TAB>FAILED<TAB>UNRECORDED<TAB>LOST<TAB>ENDED
 //
-// UNRECORDED in the first line has ten digits and is rewritten in place
-// (no new space is needed for it, also on a full disk): the renames made
-// whose record could not be written; a history that says 0 there is
-// complete. KIND is "pass" (a pass of the window or the command line),
+// UNRECORDED in the first line has ten digits and STOP one character; both
+// are rewritten in place (no new space is needed for them, also on a full
+// disk). UNRECORDED: the renames made whose record could not be written; a
+// history that says 0 there is complete. STOP: why the entry stopped before
+// its end: "-" it did not stop, "F" a file error ended it (the system
+// refused a rename), "H" the history could not record its next rename.
+// KIND is "pass" (a pass of the window or the command line),
 // "undo" or "redo"; TARGET is the sequence number of the pass an undo or
 // redo takes back or forward (0 for a pass), always lower than its own. DIR
 // is the folder as its real absolute path (the full path on Windows), ROOT
@@ -46,15 +49,31 @@
 // or redo also writes a "kept" line for each file it does not move, with
 // why: "back" or "forward" (already where it goes), "gone", "changed",
 // "taken" or "refused" (the rename back was refused, or no file can have
-// the name). The end line comes when the entry ends normally: DONE renames
-// made (an undo: files back under their old names), FAILED files not
-// renamed (an undo: files that a later undo may still bring back: "taken",
-// "refused"), UNRECORDED as above, LOST (an undo: files that no undo can
-// bring back: "gone", "changed").
+// the name). The end line comes when the entry ends (normally, or stopped
+// by a file error): DONE renames made (an undo: files back under their old
+// names), FAILED files not renamed (an undo: files that a later undo may
+// still bring back: "taken", "refused"), UNRECORDED as above, LOST (an
+// undo: files that no undo can bring back: "gone", "changed"), ENDED the
+// highest sequence number taken when the entry ended: the entries end in
+// the order of their ENDED (a pass that ran long is as new as its end),
+// never the clock's.
 //
-// Files of the first format ("nomvane-history<TAB>1") are not read: their
-// folders were recorded as typed, which cannot be told apart safely; they
-// are counted, and still kept until 50 newer runs push them out.
+// Which entries are kept (PruneHistory, once per run): the newest 50 runs,
+// and no more than 64 MiB of files beyond those never dropped. Only ended
+// runs are dropped, the one that ended longest ago first; an entry that did
+// not end (killed, or still running) counts as ended at the next entry over
+// its folder, which took the folder's lock and so found it free. Never
+// dropped: the newest entry over each folder (a running pass's is one: no
+// other entry over its folder can begin while it holds the lock), and a
+// pass that a kept undo or redo takes back or forward. Sequence numbers
+// below the highest whose files are gone were dropped (CHistory::dropped).
+//
+// Files of the second format ("nomvane-history<TAB>2<TAB>UNRECORDED", no
+// STOP, an end line without ENDED: it ended at its own sequence number) are
+// read and undone as before. Files of the first format
+// ("nomvane-history<TAB>1") are not read: their folders were recorded as
+// typed, which cannot be told apart safely; they are counted, and are the
+// first ones dropped.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +90,11 @@
 class CRenameJob;
 
 constexpr int kHistoryRunsKept = 50;
+// About six passes over 100,000 files.
+constexpr uint64_t kHistoryBytesKept = uint64_t{64} * 1024 * 1024;
+
+// Why an entry stopped before its end (STOP in its head).
+enum class CHistoryStop { none, fileError, unrecordable };
 
 // One run of passes recorded as one entry: every folder of a recursive
 // run. Hand the same object to the writer of each of its passes; the run
@@ -87,7 +111,7 @@ class CHistoryRefusal : public std::runtime_error {
   enum Why {
     noFolder,       // no folder of the user's own can hold the history
     notCreatable,   // no file can be created in the history folder (where)
-    notWritable,    // the history file (where) cannot be written: a full disk
+    notWritable,    // the history folder (where) has no room for the record: a full disk
     outsideFolder,  // the rename is not directly in the pass's folder
     noIdentity,     // the file's identity cannot be read
   };
@@ -142,9 +166,14 @@ class CHistoryWriter : public CPassObserver {
   void OnKept(const CString& fromPath, const CString& toPath, const char* why, bool lost);
 
   // The pass ended normally: the end line, the file synced to the disk,
-  // and the runs beyond the newest 50 removed. An undo or redo that moved
-  // nothing is recorded all the same.
+  // and, when the writer's run is its own, the history pruned
+  // (PruneHistory). An undo or redo that moved nothing is recorded all the
+  // same.
   void Finish();
+  // The pass stops before its end, and why: the head says so in place (a
+  // file error: the end line follows too; the writer does this itself when
+  // an exception ends the pass).
+  void Stop(CHistoryStop why);
 
   // The history file's name; empty while nothing was recorded.
   const CString& FileName() const { return m_fileName; }
@@ -178,6 +207,7 @@ class CHistoryWriter : public CPassObserver {
   int m_exceptions = 0;         // uncaught exceptions when the writer was made
   CHistoryRefusal::Why m_why = CHistoryRefusal::noFolder;  // why the history could not be written
   CString m_where;
+  CHistoryStop m_stop = CHistoryStop::none;
   int m_done = 0;
   int m_failed = 0;
   int m_unrecorded = 0;
@@ -206,7 +236,11 @@ struct CHistoryPass {
   uint64_t target = 0;
   uint64_t run = 0;
   CString root;
+  int version = 3;
+  CHistoryStop stop = CHistoryStop::none;
   bool ended = false;  // the end line is there
+  uint64_t endedAt = 0;  // ENDED (the second format: its own sequence number)
+  uint64_t bytes = 0;    // the file's size, as ReadHistory found it
   int done = 0;
   int failed = 0;
   int unrecorded = 0;
@@ -234,6 +268,18 @@ struct CHistory {
   // "FILE: what is wrong", for each file that could not be read whole.
   std::vector<std::string> problems;
   int oldFormat = 0;  // files of the first format, not read
+  // Sequence numbers below the highest that no file has: their entries
+  // were dropped (PruneHistory, or by hand).
+  uint64_t dropped = 0;
+  // Every file that looks like an entry's, read or not (PruneHistory
+  // drops unreadable ones too).
+  struct File {
+    std::string name;
+    uint64_t sequence = 0;  // 0: a file of the first format
+    uint64_t run = 0;
+    uint64_t bytes = 0;
+  };
+  std::vector<File> files;
 };
 
 // False when there is no history directory to read.
@@ -241,3 +287,12 @@ bool ReadHistory(CHistory& history);
 // Reads the records of one entry; false, with the problem added, when they
 // could not all be read (those before the damage are kept).
 bool ReadRecords(CHistory& history, CHistoryPass& pass);
+
+// Drops what the history no longer keeps (see the top of this file). Once
+// per run: the writer of a run of its own does it at its Finish; whoever
+// holds a CHistoryRun of several passes calls it when the run is over.
+struct CHistoryBounds {
+  size_t runs = kHistoryRunsKept;
+  uint64_t bytes = kHistoryBytesKept;
+};
+void PruneHistory(const CHistoryBounds& bounds = CHistoryBounds());

@@ -44,6 +44,16 @@ bool IsOver(const CHistoryEntry& entry, const CString& key) {
   return false;
 }
 
+// A pass whose every member ended having renamed nothing (each new name
+// was taken, say): there is nothing to undo, and it does not stand between
+// --undo and the pass before it.
+bool RenamedNothing(const CHistoryEntry& entry) {
+  for (const CHistoryPass* member : entry.members) {
+    if (!member->ended || member->done != 0 || member->unrecorded != 0) return false;
+  }
+  return true;
+}
+
 bool InPlace(const CHistory& history, const CHistoryEntry& entry, CStackMove move) {
   return EveryMemberIs(history, entry, move == CStackMove::undo ? CPassState::undone : CPassState::forward);
 }
@@ -97,12 +107,14 @@ std::vector<CHistoryEntry> HistoryEntries(CHistory& history) {
 
 CPassState StateOf(const CHistory& history, const CHistoryPass& pass) {
   // The passes are in sequence order: the last one naming it is the newest.
+  // An undo or redo that ended having moved nothing (and found nothing
+  // where it would go) changed nothing of the pass's state.
   const CHistoryPass* newest = nullptr;
   for (const CHistoryPass& other : history.passes) {
-    if (other.kind != "pass" && other.target == pass.sequence) newest = &other;
+    if (other.kind != "pass" && other.target == pass.sequence && !(other.ended && other.done == 0)) newest = &other;
   }
   if (!newest) return CPassState::forward;
-  const bool whole = newest->ended && newest->failed == 0;
+  const bool whole = newest->ended && newest->stop == CHistoryStop::none && newest->failed == 0;
   if (newest->kind == "undo") return whole ? CPassState::undone : CPassState::partlyUndone;
   return whole ? CPassState::forward : CPassState::partlyRedone;
 }
@@ -137,7 +149,7 @@ CStackChoice ChooseFromStack(const CHistory& history, const std::vector<CHistory
   }
   for (const CHistoryEntry* entry : over) {
     const CHistoryEntry* pass = nullptr;
-    if (move == CStackMove::undo && entry->kind == "pass") pass = entry;
+    if (move == CStackMove::undo && entry->kind == "pass" && !RenamedNothing(*entry)) pass = entry;
     if (move == CStackMove::redo && entry->kind == "undo") pass = EntryById(entries, entry->target);
     if (pass && !InPlace(history, *pass, move)) {
       choice.entry = pass;
@@ -302,5 +314,7 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
     }
     if (recorder) recorder->Finish();
   }
+  // Once for the whole move, as for a run of passes.
+  if (run.id != 0) PruneHistory();
   return result;
 }

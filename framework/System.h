@@ -34,7 +34,9 @@ bool QueryHistoryDirectory(CString& dir);
 bool ReadOwnFile(const char* path, std::string& content);
 // The same file's first `headSize` bytes and its last `tailSize` ones; a
 // file no longer than both comes whole in `head`, and `tail` is empty.
-bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail);
+// `fileSize`, when given, gets the file's whole size in bytes.
+bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail,
+                     uint64_t* fileSize = nullptr);
 // A directory's real absolute path (POSIX: without symbolic links;
 // Windows: the full path), as the system spells it, with no separator at
 // its end but at a root. False when it cannot be told.

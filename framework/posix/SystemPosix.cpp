@@ -83,12 +83,14 @@ bool ReadOwnFile(const char* path, std::string& content) {
   return got == 0;
 }
 
-bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail) {
+bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail,
+                     uint64_t* fileSize) {
   const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
   const size_t size = ok ? static_cast<size_t>(st.st_size) : 0;
+  if (fileSize) *fileSize = size;
   auto readAt = [&](size_t offset, size_t length, std::string& out) {
     out.resize(length);
     size_t got = 0;

@@ -59,7 +59,8 @@ bool ReadOwnFile(const char* path, std::string& content) {
   return ok != FALSE;
 }
 
-bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail) {
+bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail,
+                     uint64_t* fileSize) {
   HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -81,6 +82,7 @@ bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::st
   };
   tail.clear();
   const uint64_t whole = ok ? static_cast<uint64_t>(size.QuadPart) : 0;
+  if (fileSize) *fileSize = whole;
   if (ok && whole <= headSize + tailSize) {
     ok = readAt(0, static_cast<size_t>(whole), head);
   } else if (ok) {

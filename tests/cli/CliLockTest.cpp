@@ -34,18 +34,6 @@ namespace {
 
 constexpr bool kWindows = kPathSeparator == '\\';
 
-// Waits until `condition` holds, up to `seconds`; true when it held.
-template <class Condition>
-bool WaitUntil(Condition condition, int seconds = 60) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    // Gives the other processes the processor; the condition is the signal.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 // The run's temporary directory, and on POSIX no per-session runtime
 // directory: the user's own place then lies under the temporary directory
 // and the locks' in /tmp, the case in which two temporary directories could

@@ -3,6 +3,7 @@
 // its standard error on a terminal.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <sstream>
@@ -112,6 +113,18 @@ CliResult RunCliUnder(const std::vector<std::string>& prefix, const std::vector<
 // The program's own path.
 const char* CliPath();
 #endif
+
+// Waits until `condition` holds, up to `seconds`; true when it held.
+template <class Condition>
+bool WaitUntil(Condition condition, int seconds = 60) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    // Gives the other processes the processor; the condition is the signal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // An output's lines, without their line feeds.
 inline std::vector<std::string> Lines(const std::string& text) {

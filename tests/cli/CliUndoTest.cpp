@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,7 +17,9 @@
 
 #include "CliRun.h"
 #include "FolderInvariant.h"
+#include "History.h"
 #include "Journal.h"
+#include "LinuxState.h"
 #include "System.h"
 #include "TestDir.h"
 
@@ -300,5 +303,206 @@ TEST_F(CliUndoTest, NothingToUndoIsRefused) {
   EXPECT_EQ(0u, undo.err.find(Said{"nomvane-cli: no pass to undo over '", u8"nomvane-cli: 履歴に '"}())) << undo.err;
   EXPECT_EQ(before, Contents(dir));
 }
+
+// What the history keeps, and that what it says of a pass is true.
+
+bool AnyNameStartsWith(const std::string& dir, const std::string& prefix) {
+  for (const std::string& name : ListNames(dir)) {
+    if (name.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+// The --history line of the newest pass over `folder`, or "" when none.
+std::string PassLine(const CliResult& history, const std::string& folder) {
+  CString real;
+  RealDirectoryPath(folder, real);
+  std::string newest;
+  for (const std::string& line : Lines(history.out)) {
+    if (line.find("  " + real.str() + "  ") != std::string::npos && line.find(kPassRow()) != std::string::npos) {
+      newest = line;
+    }
+  }
+  return newest;
+}
+
+TEST_F(CliUndoTest, RunningPassOutlivesFiftyFiveShortPassesAndIsUndone) {
+  if (kWindows) GTEST_SKIP() << "under Wine the tests share the prefix's history, which 55 passes would trim for the "
+                                "tests running beside this one";
+  TestDir busy;
+  // Far more listing than a pipe holds: the pass waits in its listing.
+  const int files = 1500;
+  for (int i = 0; i < files; ++i) {
+    char name[80];
+    std::snprintf(name, sizeof name, "IMG_%04d_with_a_name_long_enough_to_fill_a_pipe.jpg", i);
+    MakeFile(busy / name, name);
+  }
+  const FolderInvariant busyCheck(busy.path(), {}, {temp.path(), state.path()});
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  HeldCli held({"--all", busy.path(), "IMG", "pic"});
+  ASSERT_TRUE(WaitUntil([&] { return AnyNameStartsWith(busy.path(), "pic_"); })) << "the long pass never began";
+  for (int i = 0; i < 55; ++i) {
+    ASSERT_EQ(0, Cli({dir.path(), i % 2 ? "photo" : "IMG", i % 2 ? "IMG" : "photo"}).status) << i;
+  }
+  EXPECT_NE("", PassLine(Cli({"--history"}), busy.path())) << "the running pass's entry is kept";
+  const CliResult& done = held.Finish();
+  ASSERT_TRUE(done.finished);
+  EXPECT_EQ(0, done.status) << done.err;
+  const CliResult history = Cli({"--history"});
+  EXPECT_NE(std::string::npos, PassLine(history, busy.path()).find("renamed 1500  failed 0  complete"))
+      << history.out;
+  EXPECT_NE(std::string::npos, history.err.find(" older files were dropped")) << history.err;
+  const CliResult undo = Cli({"--undo", "--quiet", busy.path()});
+  EXPECT_EQ(0, undo.status) << undo.err;
+  EXPECT_TRUE(busyCheck.Holds(0, 0));
+  EXPECT_TRUE(check.Holds(3, 0)) << "55 passes, the last one IMG -> photo";
+}
+
+TEST_F(CliUndoTest, HistoryStaysWithinItsBytesAfterManyBigPasses) {
+  if (kWindows) GTEST_SKIP() << "under Wine the tests share the prefix's history";
+  // Eight big passes over the folder as the history holds them: 80 MiB of
+  // records, written here rather than renamed for (a pass over 100,000
+  // files writes about as much), in the second format, which stays read.
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(dir.path(), real));
+  const std::string history = state.path() + "/nomvane/history";
+  MakeDirectory(state / "nomvane");
+  MakeDirectory(history);
+  std::string records;
+  for (int i = 0; records.size() < 10u * 1024 * 1024; ++i) {
+    records += "rename\tIMG_x" + std::to_string(i) + ".jpg\tphoto_x" + std::to_string(i) + ".jpg\t1\t" +
+               std::to_string(1000000 + i) + "\t10\t20\n";
+  }
+  for (int n = 1; n <= 8; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%010d-%010d.nvh", n, n);
+    MakeFile(history + "/" + name, "nomvane-history\t2\t0000000000\npass\t" + std::to_string(n) +
+                                        "\tpass\t0\t" + real.str() + "\tauto\tIMG_x\tphoto_x\t0\t0\t" +
+                                        std::to_string(n) + "\t" + real.str() + "\n" + records + "end\t0\t0\t0\t0\n");
+  }
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  ASSERT_EQ(0, Cli({dir.path(), "IMG", "photo"}).status);
+  uint64_t bytes = 0;
+  for (const std::string& name : ListNames(history)) bytes += ReadWholeFile(history + "/" + name).size();
+  EXPECT_LE(bytes, kHistoryBytesKept) << "the newest entry is small: the bound holds whole";
+  EXPECT_GE(bytes, kHistoryBytesKept - 11u * 1024 * 1024) << "no more was dropped than the bound asks";
+  const CliResult listed = Cli({"--history"});
+  EXPECT_NE(std::string::npos, listed.err.find("; 2 older files were dropped")) << listed.err;
+  EXPECT_EQ(0, Cli({"--undo", dir.path()}).status);
+  EXPECT_TRUE(check.Holds(0, 0));
+}
+
+TEST_F(CliUndoTest, PassThatRenamedNothingDoesNotHideThePassBefore) {
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  ASSERT_EQ(0, Cli({"--all", dir.path(), "IMG", "photo"}).status);
+  // Its only file finds its new name taken: recorded, renamed nothing.
+  ASSERT_EQ(1, Cli({dir.path(), "notes.txt", "photo_1.jpg"}).status);
+  const CliResult undo = Cli({"--undo", dir.path()});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  EXPECT_EQ(before, Contents(dir)) << undo.out;
+  EXPECT_TRUE(check.Holds(0, 0));
+}
+
+TEST_F(CliUndoTest, UndoThatMovedNothingLeavesThePassToUndo) {
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  ASSERT_EQ(0, Cli({"--all", dir.path(), "IMG", "photo"}).status);
+  // The renamed files away for a while: the undo finds none of them.
+  TestDir away;
+  const std::vector<std::string> renamed = {"photo_1.jpg", "photo_2.jpg", "photo_photo_3.jpg"};
+  for (const std::string& name : renamed) ASSERT_EQ(0, std::rename((dir / name).c_str(), (away / name).c_str()));
+  const CliResult none = Cli({"--undo", dir.path()});
+  EXPECT_EQ(1, none.status) << none.out << none.err;
+  const std::string line = PassLine(Cli({"--history"}), dir.path());
+  EXPECT_EQ(std::string::npos, line.find(Said{"undone", u8"元に戻し済み"}())) << line;
+  for (const std::string& name : renamed) ASSERT_EQ(0, std::rename((away / name).c_str(), (dir / name).c_str()));
+  const CliResult undo = Cli({"--undo", dir.path()});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  EXPECT_EQ(before, Contents(dir));
+  EXPECT_TRUE(check.Holds(0, 0));
+}
+
+TEST_F(CliUndoTest, CountsOfAKilledPassAreNeverShort) {
+  // Killed just after its second rename (two made), or between the second
+  // rename's record and the rename (one made): what --history says holds
+  // for both.
+  for (const char* kill : {"renamed:2", "renaming:2"}) {
+    SCOPED_TRACE(kill);
+    const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+    SetEnvironment("NOMVANE_TEST_KILL", kill);
+    RunCli({"--all", dir.path(), "IMG", "photo"});
+    SetEnvironment("NOMVANE_TEST_KILL", "");
+    const std::string line = PassLine(Cli({"--history"}), dir.path());
+    EXPECT_NE(std::string::npos,
+              line.find(Said{"renamed up to 2  failed 0  not ended", u8"変更 最大 2  失敗 0  終わっていません"}()))
+        << line;
+    ASSERT_EQ(0, Cli({"--undo", "--quiet", dir.path()}).status);
+    EXPECT_TRUE(check.Holds(0, 0));
+  }
+}
+
+#ifndef _WIN32
+// POSIX: nomvane-cli run with a bound on the size of every file it writes
+// (SIGXFSZ ignored, so that a write past it fails as on a full disk).
+CliResult RunWithFileSizeBound(int bytes, const std::vector<std::string>& args) {
+  return RunCliUnder({"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(bytes) + " -- \"$@\"",
+                      "sh"},
+                     args, {});
+}
+
+TEST_F(CliUndoTest, FullHistoryDiskRefusesTheUndoAndLeavesNothingBehind) {
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  ASSERT_EQ(0, Cli({"--all", dir.path(), "IMG", "photo"}).status);
+  const std::string history = state.path() + "/nomvane/history";
+  const Folder renamed = Contents(dir);
+  // Twice: the first refusal leaves nothing that the second would find.
+  for (const char* move : {"--undo", "--undo", "--redo"}) {
+    SCOPED_TRACE(move);
+    if (std::string(move) == "--redo") {
+      ASSERT_EQ(0, Cli({"--undo", dir.path()}).status);
+    }
+    const std::vector<std::string> recorded = ListNames(history);
+    const Folder was = Contents(dir);
+    const CliResult refused = RunWithFileSizeBound(0, {move, dir.path()});
+    ASSERT_TRUE(refused.finished);
+    EXPECT_EQ(3, refused.status) << refused.err;
+    EXPECT_NE(std::string::npos, refused.err.find("free space on its disk")) << refused.err;
+    EXPECT_EQ(std::string::npos, refused.err.find("--no-history")) << "an undo refuses it: " << refused.err;
+    EXPECT_EQ(recorded, ListNames(history)) << "no empty entry left behind";
+    EXPECT_EQ(was, Contents(dir));
+    const CliResult listed = Cli({"--history"});
+    EXPECT_EQ(std::string::npos, listed.err.find("damaged")) << listed.err;
+  }
+  EXPECT_EQ(0, Cli({"--redo", dir.path()}).status);
+  EXPECT_EQ(renamed, Contents(dir));
+  EXPECT_EQ(0, Cli({"--undo", dir.path()}).status);
+  EXPECT_TRUE(check.Holds(0, 0));
+}
+
+TEST_F(CliUndoTest, StoppedPassSaysWhyItStopped) {
+  // Names long enough that the history's second record passes the bound on
+  // a file's size (the journal's lines are shorter).
+  const std::string longName(120, 'x');
+  for (const char* name : {"a1", "a2", "a3"}) MakeFile(dir / (std::string(name) + ".txt"), name);
+  const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
+  const CliResult stopped = RunWithFileSizeBound(700, {dir.path(), "a", longName});
+  EXPECT_EQ(3, stopped.status) << stopped.err;
+  std::string line = PassLine(Cli({"--history"}), dir.path());
+  EXPECT_NE(std::string::npos, line.find("stopped: the history could not record a rename")) << line;
+  ASSERT_EQ(0, Cli({"--undo", "--quiet", dir.path()}).status);
+  EXPECT_TRUE(check.Holds(0, 0));
+
+  // Files that cannot be renamed in a folder that takes new files: the
+  // system refuses the first rename (root only).
+  std::vector<std::unique_ptr<FileHold>> holds;
+  for (const char* name : {"a1.txt", "a2.txt", "a3.txt"}) {
+    holds.push_back(std::make_unique<FileHold>(dir / name));
+    if (!holds.back()->held()) GTEST_SKIP() << "no way to hold a file against renames here (it needs root)";
+  }
+  const CliResult refused = Cli({dir.path(), "a", "b"});
+  EXPECT_EQ(3, refused.status) << refused.err;
+  line = PassLine(Cli({"--history"}), dir.path());
+  EXPECT_NE(std::string::npos, line.find("renamed 0  failed 1  stopped: the system refused a rename")) << line;
+}
+#endif
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "DiskMedium.h"
 #include "DryRunMedium.h"
+#include "FileException.h"
 #include "FolderInvariant.h"
 #include "History.h"
 #include "LockHolder.h"
@@ -480,6 +481,147 @@ TEST_F(HistoryTest, KeepsTheNewestRunsWhateverTheirTimes) {
   EXPECT_EQ((Folder{{"b", "a"}}), Contents(folder)) << "the undo took the newest pass, not the latest time";
 }
 
+TEST_F(HistoryTest, WindowPassThatRenamedNothingDoesNotHideThePassBefore) {
+  MakeFiles({"a1", "b1"});
+  const auto check = Check();
+  Pass("a", "c");  // a1 -> c1
+  Pass("b", "c");  // b1 finds c1 taken: recorded, renamed nothing
+  ASSERT_EQ(2u, Passes().size());
+  const Move undo = Stack(CStackMove::undo);
+  EXPECT_TRUE(undo.taken);
+  EXPECT_EQ((Folder{{"a1", "a1"}, {"b1", "b1"}}), Contents(folder));
+  EXPECT_TRUE(check->Holds(0, 0));
+}
+
+TEST_F(HistoryTest, PassStoppedByAFileErrorSaysSoWithItsCounts) {
+  MakeFiles({"a1", "a2"});
+  const auto check = Check();
+  {
+    // Neither file can be renamed, in a folder that takes new files: the
+    // system refuses the first rename, and the window's pass ends there.
+    FileHold one(folder + kPathSeparator + "a1");
+    FileHold two(folder + kPathSeparator + "a2");
+    if (!one.held() || !two.held()) GTEST_SKIP() << "no way to hold a file against renames here";
+    CRenameJob job;
+    job.SetUp(folder, "a", "b", 0, 1);
+    EXPECT_THROW(WindowsPass(job), CFileException);
+  }
+  const std::vector<CHistoryPass> passes = Passes();
+  ASSERT_EQ(1u, passes.size());
+  EXPECT_EQ(CHistoryStop::fileError, passes[0].stop);
+  EXPECT_TRUE(passes[0].ended) << "its counts are known";
+  EXPECT_EQ(0, passes[0].done);
+  EXPECT_EQ(1, passes[0].failed);
+  EXPECT_FALSE(Stack(CStackMove::undo).taken) << "it renamed nothing";
+  EXPECT_TRUE(check->Holds(0, 0));
+}
+
+// What the history keeps: a pruning with bounds smaller than the shipped
+// ones, over entries recorded as passes record them.
+class KeptHistoryTest : public HistoryTest {
+ protected:
+  void SetUp() override {
+    HistoryTest::SetUp();
+    for (const std::string& dir : {two, three}) MakeDirectory(dir);
+    for (const std::string& dir : {folder, two, three}) MakeFile(dir + kPathSeparator + "a", dir);
+  }
+  // A writer over `dir` that recorded one real rename and is not finished.
+  std::unique_ptr<CHistoryWriter> Started(const std::string& dir) {
+    CRenameJob job;
+    job.SetUp(dir, "a", "b", 0, 1);
+    auto writer = std::make_unique<CHistoryWriter>("pass", job);
+    const std::string from = dir + kPathSeparator + (Exists(dir + kPathSeparator + "a") ? "a" : "b");
+    const std::string to = dir + kPathSeparator + (from.back() == 'a' ? "b" : "a");
+    writer->OnRenaming(from, to);
+    EXPECT_EQ(0, std::rename(from.c_str(), to.c_str()));
+    writer->OnRenamed(from, to);
+    return writer;
+  }
+  void Whole(const std::string& dir) { Started(dir)->Finish(); }
+  std::vector<uint64_t> Sequences() {
+    std::vector<uint64_t> sequences;
+    for (const CHistoryPass& pass : Passes()) sequences.push_back(pass.sequence);
+    return sequences;
+  }
+  std::string two = root / "two";
+  std::string three = root / "three";
+};
+
+TEST_F(KeptHistoryTest, OnlyEndedRunsGoTheOneThatEndedLongestAgoFirst) {
+  const auto check = Check();
+  std::unique_ptr<CHistoryWriter> longPass = Started(three);  // 1, ends after 4 began
+  Whole(folder);                                              // 2
+  Whole(folder);                                              // 3
+  Started(two);                                               // 4: killed (never ended)
+  longPass->Finish();
+  longPass.reset();
+  Whole(three);   // 5: the newest over three
+  Whole(two);     // 6: the newest over two; 4 counts as ended here
+  Whole(folder);  // 7: the newest over folder
+  ASSERT_EQ((std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7}), Sequences());
+
+  const struct {
+    size_t runs;
+    std::vector<uint64_t> kept;
+  } rows[] = {
+      {5, {1, 4, 5, 6, 7}},  // the long pass is as new as its end
+      {3, {5, 6, 7}},        // the killed one as new as the next pass over its folder
+      {1, {5, 6, 7}},        // the newest entry over each folder stays
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("runs kept: " + std::to_string(row.runs));
+    CHistoryBounds bounds;
+    bounds.runs = row.runs;
+    PruneHistory(bounds);
+    EXPECT_EQ(row.kept, Sequences());
+  }
+  CHistory history;
+  ASSERT_TRUE(ReadHistory(history));
+  EXPECT_EQ(4u, history.dropped);
+  EXPECT_TRUE(check->Holds(-1, -1));
+}
+
+TEST_F(KeptHistoryTest, RunningPassAndPassOfAKeptUndoStay) {
+  const auto check = Check();
+  std::unique_ptr<CHistoryWriter> running = Started(three);  // 1
+  Whole(folder);                                             // 2
+  ASSERT_TRUE(Stack(CStackMove::undo).taken);                // 3: the undo of 2
+  Whole(two);                                                // 4
+  Whole(two);                                                // 5
+  CHistoryBounds bounds;
+  bounds.runs = 1;
+  bounds.bytes = 1;
+  PruneHistory(bounds);
+  EXPECT_EQ((std::vector<uint64_t>{1, 2, 3, 5}), Sequences());
+  EXPECT_TRUE(Stack(CStackMove::redo).taken) << "the undone pass can still be redone";
+  running->Finish();
+  running.reset();
+  EXPECT_TRUE(Stack(CStackMove::undo, 1).taken) << "the pass that ran through it all can be undone";
+  EXPECT_EQ(three, ReadWholeFile(three + kPathSeparator + "a"));
+  EXPECT_TRUE(check->Holds(-1, -1));
+}
+
+TEST_F(KeptHistoryTest, BytesBoundAfterManyBigPasses) {
+  // Forty files of long names, renamed back and forth: about 14 KiB of
+  // records a pass.
+  const std::string tail(150, 'x');
+  for (int i = 0; i < 40; ++i) MakeFile(folder + kPathSeparator + "a" + std::to_string(i) + tail, std::to_string(i));
+  const auto check = Check();
+  for (int i = 0; i < 12; ++i) Pass(i % 2 ? "b" : "a", i % 2 ? "a" : "b");
+  const std::vector<CHistoryPass> passes = Passes();
+  ASSERT_EQ(12u, passes.size());
+  const uint64_t one = passes.back().bytes;
+  CHistoryBounds bounds;
+  bounds.bytes = 4 * one + one / 2;
+  PruneHistory(bounds);
+  uint64_t bytes = 0;
+  for (const CHistoryPass& pass : Passes()) bytes += pass.bytes;
+  EXPECT_LE(bytes, bounds.bytes);
+  EXPECT_EQ(4u, Passes().size()) << "the newest four, and no fewer";
+  EXPECT_EQ(12u, Passes().back().sequence);
+  EXPECT_TRUE(check->Holds(0, 0));
+}
+
 // History files written by hand: damaged, hostile, or of another version.
 // Each is named with what is wrong; what can be read of it is used where
 // that is safe, and nothing outside the recorded folder is touched.
@@ -500,6 +642,10 @@ TEST_F(HistoryTest, DamagedOrHostileHistoryIsNamedAndTouchesNothingElse) {
   auto rename = [](const std::string& from, const std::string& to, const CFileState& s) {
     return "rename\t" + from + "\t" + to + "\t" + std::to_string(s.volume) + "\t" + std::to_string(s.index) + "\t" +
            std::to_string(s.size) + "\t" + std::to_string(s.modified) + "\n";
+  };
+  // The third format's head: STOP after the counter.
+  auto head3 = [&](uint64_t sequence, const std::string& stop) {
+    return "nomvane-history\t3\t0000000000\t" + stop + "\n" + head(sequence, "pass", 0).substr(29);
   };
   const std::string good = rename("old1", "new1", s1);
   const std::string outside = kPathSeparator == '/' ? "../victim" : "..\\victim";
@@ -526,8 +672,15 @@ TEST_F(HistoryTest, DamagedOrHostileHistoryIsNamedAndTouchesNothingElse) {
        {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
       {"a zero byte in a record", {{1, head(1, "pass", 0) + good + "rename\tnew2" + std::string(1, '\0') + "x\t1\t2\t3\t4\n"}},
        {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
-      {"an unknown version", {{1, "nomvane-history\t3\t0000000000\n" + head(1, "pass", 0).substr(29) + good}},
+      {"an unknown version", {{1, "nomvane-history\t4\t0000000000\n" + head(1, "pass", 0).substr(29) + good}},
        {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"an unknown reason to stop", {{1, head3(1, "X") + good + "end\t1\t0\t0\t0\t1\n"}},
+       {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"an end before its beginning", {{5, head3(5, "-") + good + "end\t1\t0\t0\t0\t4\n"}},
+       {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"a pass that a file error stopped",
+       {{1, head3(1, "F") + good + rename("new2", "x", s2) + "refused\nend\t1\t1\t0\t0\t1\n"}},
+       {{"old1", "new1"}, {"new2", "new2"}}, false, 0},
       {"renames the pass could not record", {{1, head(1, "pass", 0, "0000000002") + good + "end\t3\t0\t2\t0\n"}},
        {{"old1", "new1"}, {"new2", "new2"}}, false, 2},
   };
