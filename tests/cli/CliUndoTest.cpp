@@ -428,9 +428,7 @@ TEST_F(CliUndoTest, CountsOfAKilledPassAreNeverShort) {
   for (const char* kill : {"renamed:2", "renaming:2"}) {
     SCOPED_TRACE(kill);
     const FolderInvariant check(dir.path(), {}, {temp.path(), state.path()});
-    SetEnvironment("NOMVANE_TEST_KILL", kill);
-    RunCli({"--all", dir.path(), "IMG", "photo"});
-    SetEnvironment("NOMVANE_TEST_KILL", "");
+    RunSeamedCli({"--all", dir.path(), "IMG", "photo"}, kill);
     const std::string line = PassLine(Cli({"--history"}), dir.path());
     EXPECT_NE(std::string::npos,
               line.find(Said{"renamed up to 2  failed 0  not ended", u8"変更 最大 2  失敗 0  終わっていません"}()))
