@@ -369,7 +369,7 @@ TEST_F(CliUndoTest, HistoryStaysWithinItsBytesAfterManyBigPasses) {
   MakeDirectory(state / "nomvane");
   MakeDirectory(history);
   std::string records;
-  for (int i = 0; records.size() < 10u * 1024 * 1024; ++i) {
+  for (int i = 0; records.size() < size_t{10} * 1024 * 1024; ++i) {
     records += "rename\tIMG_x" + std::to_string(i) + ".jpg\tphoto_x" + std::to_string(i) + ".jpg\t1\t" +
                std::to_string(1000000 + i) + "\t10\t20\n";
   }
@@ -385,7 +385,7 @@ TEST_F(CliUndoTest, HistoryStaysWithinItsBytesAfterManyBigPasses) {
   uint64_t bytes = 0;
   for (const std::string& name : ListNames(history)) bytes += ReadWholeFile(history + "/" + name).size();
   EXPECT_LE(bytes, kHistoryBytesKept) << "the newest entry is small: the bound holds whole";
-  EXPECT_GE(bytes, kHistoryBytesKept - 11u * 1024 * 1024) << "no more was dropped than the bound asks";
+  EXPECT_GE(bytes, kHistoryBytesKept - uint64_t{11} * 1024 * 1024) << "no more was dropped than the bound asks";
   const CliResult listed = Cli({"--history"});
   EXPECT_NE(std::string::npos, listed.err.find("; 2 older files were dropped")) << listed.err;
   EXPECT_EQ(0, Cli({"--undo", dir.path()}).status);
