@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "FolderInvariant.h"
 #include "LinuxState.h"
 #include "System.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr bool kWindows = kWindowsBuild;
 
 [[maybe_unused]] bool IsRoot() {
 #ifdef _WIN32
@@ -33,10 +32,8 @@ constexpr bool kWindows = kWindowsBuild;
 #endif
 }
 
-class CliFrictionTest : public ::testing::Test {
+class CliFrictionTest : public CliFixture {
  protected:
-  void SetUp() override { SetTempDirectory(temp.path()); }
-
   // A folder of its own with IMG_1.jpg and IMG_2.jpg (each its name as
   // content) in `parent`.
   static std::string MakeFolder(const TestDir& parent, const std::string& name) {
@@ -45,9 +42,6 @@ class CliFrictionTest : public ::testing::Test {
     for (const char* file : {"IMG_1.jpg", "IMG_2.jpg"}) MakeFile(folder + kPathSeparator + file, file);
     return folder;
   }
-
-  TempDirectoryRestored restored;
-  TestDir temp;
 };
 
 TEST_F(CliFrictionTest, DirectoryAsUsersTypeIt) {

@@ -22,11 +22,14 @@
 #include <thread>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "LinuxState.h"
 #include "TestDir.h"
 
 namespace {
+
+// Each trial has a world of its own besides the fixture's.
+class CliKill : public CliFixture {};
 
 const char kStrace[] = "/usr/bin/strace";
 // The calls at which the disk can change, or a probe's file can come or go.
@@ -101,7 +104,7 @@ struct SmallPass : Trial {
   }
 };
 
-TEST(CliKill, KilledAtEveryCallThatChangesTheDiskAndUndoneLeavesTheFolderAsItWas) {
+TEST_F(CliKill, KilledAtEveryCallThatChangesTheDiskAndUndoneLeavesTheFolderAsItWas) {
   if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.what);
@@ -177,7 +180,7 @@ void RunAndKill(const std::vector<std::string>& args, const std::vector<std::str
   waitpid(pid, &status, 0);
 }
 
-TEST(CliKill, KilledAtRandomMomentsAndUndoneLeavesTheFolderAsItWas) {
+TEST_F(CliKill, KilledAtRandomMomentsAndUndoneLeavesTheFolderAsItWas) {
   constexpr int kFiles = 1000;
   constexpr int kTrials = 12;
   std::mt19937 rng(20261218);

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "System.h"
 #include "TestDir.h"
 
 namespace {
 
-constexpr bool kWindows = kWindowsBuild;
 
 // A character shown as \uXXXX because the terminal's set has none.
 bool HasCodePointEscape(const std::string& text) {
@@ -34,9 +33,9 @@ bool IsAscii(const std::string& text) {
   return true;
 }
 
-TEST(CliLanguage, MessagesAndCountsFollowTheLocale) {
-  TestDir temp;
-  SetTempDirectory(temp.path());
+class CliLanguage : public CliFixture {};
+
+TEST_F(CliLanguage, MessagesAndCountsFollowTheLocale) {
   struct Row {
     const char* name;
     std::vector<std::string> environment;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "FolderInvariant.h"
 #include "FolderLock.h"
 #include "System.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
 
 // The run's temporary directory, and on POSIX no per-session runtime
 // directory: the user's own place then lies under the temporary directory
@@ -52,7 +51,7 @@ bool AnyNameStartsWith(const std::string& dir, const std::string& prefix) {
   return false;
 }
 
-class CliLockTest : public ::testing::Test {
+class CliLockTest : public CliFixture {
  protected:
   void SetUp() override {
     SetEnvironment("XDG_RUNTIME_DIR", "");
@@ -85,7 +84,6 @@ class CliLockTest : public ::testing::Test {
     return left;
   }
 
-  TempDirectoryRestored restored;
   TestDir area;
   TestDir tempA;
   TestDir tempB;

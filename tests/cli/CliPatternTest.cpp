@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "FolderInvariant.h"
 #include "Journal.h"
 #include "System.h"
@@ -18,76 +18,16 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
 
-// The counts, in the language the program speaks to these tests.
-std::string ResultText(unsigned renamed, unsigned failed) {
-  char text[160];
-  if (RunLanguage() == Language::english) {
-    std::snprintf(text, sizeof text, "renamed:     %5u\nnot renamed: %5u\n", renamed, failed);
-  } else {
-    std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
-                  failed);
-  }
-  return text;
-}
 
-const Said kTaken = {"failed: the new name is taken", u8"失敗: 新しい名前はすでに使われています"};
 
-std::vector<std::string> Sorted(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
-// The listing lines of an output (all but the result text's two), sorted:
-// a Linux listing comes in no fixed order.
-std::vector<std::string> SortedListing(const std::string& out) {
-  std::vector<std::string> lines = Lines(out);
-  lines.resize(lines.size() >= 2 ? lines.size() - 2 : 0);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-class CliPatternTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetStateDirectory(state.path());
-    char buffer[kSystemPathBuffer];
-    const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
-    originalTemp.assign(buffer, length < kSystemPathBuffer ? length : 0);
-    SetTempDirectory(temp.path());
-    CString path;
-    ASSERT_TRUE(JournalPath(path));
-    journal = path.str();
-  }
-  void TearDown() override {
-    SetTempDirectory(originalTemp);
-  }
-
-  // Each file holds its own name, so that the check can follow it.
-  static void MakeFiles(const TestDir& in, const std::vector<std::string>& names) {
-    for (const std::string& name : names) MakeFile(in / name, name);
-  }
-
-  TestDir state;
-  TestDir temp;
-  std::string journal;
-  std::string originalTemp;
-};
+using CliPatternTest = CliFixture;
 
 TEST_F(CliPatternTest, PassesWithPatternsAndWithoutLetterCase) {
   // ア is 83 41 in code page 932.
   const std::string a = "\x83\x41";
-  struct Row {
-    const char* name;
-    std::vector<std::string> options;
-    std::vector<std::string> texts;
-    std::vector<std::string> files;
-    std::vector<std::string> after;
-    std::vector<std::string> listing;  // sorted
-    unsigned renamed, failed;
-  };
-  const Row rows[] = {
+  const PassRow rows[] = {
       {"the README's pattern with a group", {"--regex"}, {"^IMG_(\\d+)", "trip_$1"},
        {"IMG_0001.JPG", "IMG_0002.JPG", "old_IMG_3.JPG", "IMG_x.JPG"},
        {"IMG_x.JPG", "old_IMG_3.JPG", "trip_0001.JPG", "trip_0002.JPG"},
@@ -110,46 +50,16 @@ TEST_F(CliPatternTest, PassesWithPatternsAndWithoutLetterCase) {
       {"code page 932: . is a whole character", {"--name-encoding", "cp932", "-e"}, {"^.", "_"}, {a + "A.txt"},
        {"_A.txt"}, {u8"アA.txt -> _A.txt"}, 1, 0},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TestDir each;
-    MakeFiles(each, row.files);
-    FolderInvariant check(each.path(), {temp.path()}, {journal});
-    std::vector<std::string> args = row.options;
-    args.push_back(each.path());
-    args.insert(args.end(), row.texts.begin(), row.texts.end());
-    std::vector<std::string> dryArgs = args;
-    dryArgs.insert(dryArgs.begin(), "-n");  // as the README writes it
-
-    const CliResult dry = RunCli(dryArgs);
-    ASSERT_TRUE(dry.finished);
-    EXPECT_EQ(Sorted(row.files), ListNames(each.path())) << "a dry run renames nothing";
-    const CliResult pass = RunCli(args);
-    ASSERT_TRUE(pass.finished);
-    EXPECT_EQ(row.failed ? 1 : 0, pass.status);
-    EXPECT_EQ("", pass.err);
-    EXPECT_EQ(row.listing, SortedListing(pass.out));
-    EXPECT_NE(std::string::npos, pass.out.find(ResultText(row.renamed, row.failed))) << pass.out;
-    EXPECT_EQ(pass.out, dry.out) << "the dry run lists what the pass does";
-    EXPECT_EQ(pass.status, dry.status);
-    EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
-    EXPECT_TRUE(check.Holds(static_cast<int32_t>(row.renamed), static_cast<int32_t>(row.failed)));
-  }
+  for (const PassRow& row : rows) CheckPass(row);
 }
 
 TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
   TestDir dir;
   MakeFiles(dir, {"IMG_1.jpg"});
   const std::string& d = dir.path();
-  struct Row {
-    const char* name;
-    std::vector<std::string> args;
-    Said text;  // on standard error after "nomvane-cli: "
-    bool usage;
-  };
   const Said notCompiled = {"the search pattern is not valid: end pattern with unmatched parenthesis",
                             u8"置換対象のパターンが正しくありません: end pattern with unmatched parenthesis"};
-  const Row rows[] = {
+  const RefusalRow rows[] = {
       {"a pattern that does not compile", {"-e", d, "IMG_(", "x"}, notCompiled, false},
       {"a group the pattern has not", {"--regex", d, "IMG_(\\d)", "$2"},
        {"the replacement names group 2, but the pattern has only 1",
@@ -176,19 +86,7 @@ TEST_F(CliPatternTest, FaultyPatternsAreRefusedBeforeThePass) {
        {"no search text given: SEARCH is the text that each name loses", u8"入力エラー: 置換対象文字列が入力されていません。"},
        true},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const CliResult result = RunCli(row.args);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(2, result.status);
-    EXPECT_EQ("", result.out);
-    const std::vector<std::string> err = Lines(result.err);
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ("nomvane-cli: " + row.text(), err[0]);
-    EXPECT_EQ(row.usage, err.size() > 1) << result.err;
-    EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(d));
-    EXPECT_FALSE(Exists(journal));
-  }
+  for (const RefusalRow& row : rows) CheckRefusal(row, d);
 }
 
 TEST_F(CliPatternTest, EveryFolderOfARecursiveRunUsesThePattern) {

@@ -5,15 +5,14 @@
 
 #include <string>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "TestDir.h"
 
 namespace {
 
-TEST(CliTerminalTest, ProgressBarOnATerminalOnly) {
-  TestDir temp;
-  SetTempDirectory(temp.path());
-  TestDir dir;
+class CliTerminalTest : public CliFixture {};
+
+TEST_F(CliTerminalTest, ProgressBarOnATerminalOnly) {
   for (int i = 1; i <= 3; ++i) MakeFile(dir / ("IMG_" + std::to_string(i) + ".jpg"));
 
   std::string shown;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "FolderInvariant.h"
 #include "FolderLock.h"
 #include "Journal.h"
@@ -20,22 +20,6 @@
 
 namespace {
 
-constexpr bool kWindows = kWindowsBuild;
-
-// The counts: in English, both labels in one field; in Japanese the
-// window's result text; and the line end the command adds.
-std::string ResultText(unsigned renamed, unsigned failed, Language language = RunLanguage()) {
-  char text[160];
-  if (language == Language::english) {
-    std::snprintf(text, sizeof text, "renamed:     %5u\nnot renamed: %5u\n", renamed, failed);
-  } else {
-    std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
-                  failed);
-  }
-  return text;
-}
-
-const Said kTaken = {"failed: the new name is taken", u8"失敗: 新しい名前はすでに使われています"};
 const Said kTakenEarlier = {"failed: an earlier rename of this pass took the new name",
                             u8"失敗: この置換で先に名前を変えたファイルが新しい名前を使っています"};
 const Said kFailed = {": failed: ", u8": 失敗: "};
@@ -49,55 +33,8 @@ const Said kRefusedName =
                     u8"失敗: * や ? や改行を含む名前はつけません"};
 const Said kDryRunNote = {"nomvane-cli: dry run: nothing was renamed\n", u8"nomvane-cli: 試行のみ: 名前は何も変更していません\n"};
 
-std::vector<std::string> Sorted(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char buffer[kSystemPathBuffer];
-    const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
-    originalTemp.assign(buffer, length < kSystemPathBuffer ? length : 0);
-    SetTempDirectory(temp.path());
-    CString path;
-    ASSERT_TRUE(JournalPath(path));
-    journal = path.str();
-  }
-  // The journals that passes left behind: the command line's own, in the
-  // user's own place, and the window's, in the temporary directory.
-  std::vector<std::string> JournalsLeft() const {
-    std::vector<std::string> left;
-    CString place;
-    if (QueryUserPlace(place)) {
-      for (const std::string& name : ListNames(std::string(place.GetString(), place.GetLength() - 1))) {
-        if (name.compare(0, 16, "nomvane-journal-") == 0) left.push_back(name);
-      }
-    }
-    if (Exists(journal)) left.push_back(journal);
-    return left;
-  }
-  // The next test's folders are made in the temporary directory again.
-  void TearDown() override { SetTempDirectory(originalTemp); }
-
-  void MakeFiles(const TestDir& in, const std::vector<std::string>& names) {
-    for (const std::string& name : names) MakeFile(in / name, "");
-  }
-  // The listing part of an output (all lines but the result text's two),
-  // sorted: a Linux listing comes in no fixed order.
-  static std::vector<std::string> SortedListing(const std::string& out) {
-    std::vector<std::string> lines = Lines(out);
-    lines.resize(lines.size() >= 2 ? lines.size() - 2 : 0);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-  }
-
-  TestDir dir;
-  TestDir temp;
-  std::string journal;
-  std::string originalTemp;
-};
+using CliTest = CliFixture;
 
 TEST_F(CliTest, RefusalsTouchNothing) {
   TestDir empty;  // holds no target file: only a folder and a hidden file
@@ -106,12 +43,6 @@ TEST_F(CliTest, RefusalsTouchNothing) {
   MakeHidden(empty / ".IMG_hidden");
   MakeFiles(dir, {"IMG_1.jpg"});
   const std::string d = dir.path();
-  struct Row {
-    const char* name;
-    std::vector<std::string> args;
-    Said text;  // on standard error after "nomvane-cli: "
-    bool usage;
-  };
   // In Japanese the window's texts, with the folder looked at.
   const Said noDirectory = {"no folder given: DIR names the folder whose files are renamed",
                             u8"入力エラー: 対象ディレクトリが入力されていません。"};
@@ -120,7 +51,7 @@ TEST_F(CliTest, RefusalsTouchNothing) {
   const Said noReplacement = {"no replacement given: REPLACEMENT is what SEARCH becomes (--remove takes none)",
                               u8"入力エラー: 置換文字列が入力されていません。"};
   const std::string missing = dir / "missing";
-  std::vector<Row> rows = {
+  std::vector<RefusalRow> rows = {
       {"no operands", {}, noDirectory, true},
       {"an empty directory text", {"", "IMG", "pic"}, noDirectory, true},
       {"only the first fault is told", {"", ""}, noDirectory, true},
@@ -181,27 +112,7 @@ TEST_F(CliTest, RefusalsTouchNothing) {
                     {"the replacement 'p\\xff' cannot be written in UTF-8", u8"置換文字列 'p\\xff' はUTF-8で表せません"},
                     false});
   }
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const CliResult result = RunCli(row.args);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(2, result.status);
-    EXPECT_EQ("", result.out);
-    const std::vector<std::string> err = Lines(result.err);
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ("nomvane-cli: " + row.text(), err[0]);
-    // The message alone, or the message and the short usage, which ends
-    // in the pointer to --help.
-    const Said tryHelp = {"Try 'nomvane-cli --help' for more information.",
-                          u8"詳しくは 'nomvane-cli --help' を実行してください。"};
-    EXPECT_EQ(row.usage, err.size() > 1) << result.err;
-    if (row.usage && err.size() > 1) {
-      EXPECT_EQ(0u, err[1].find("Usage: nomvane-cli ")) << err[1];
-      EXPECT_EQ(tryHelp(), err.back());
-    }
-    EXPECT_EQ(std::vector<std::string>{"IMG_1.jpg"}, ListNames(d));
-    EXPECT_EQ(std::vector<std::string>{}, JournalsLeft());
-  }
+  for (const RefusalRow& row : rows) CheckRefusal(row, d);
 }
 
 TEST_F(CliTest, HelpAndVersion) {
@@ -266,16 +177,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsToldAndThePassGoesOnToItsEnd) {
 }
 
 TEST_F(CliTest, PassInEachMode) {
-  struct Row {
-    const char* name;
-    std::vector<std::string> options;
-    std::vector<std::string> texts;
-    std::vector<std::string> files;
-    std::vector<std::string> after;
-    std::vector<std::string> listing;  // sorted
-    unsigned renamed, failed;
-  };
-  const Row rows[] = {
+  const PassRow rows[] = {
       {"first occurrence (the default)", {}, {"IMG", "pic"}, {"IMG_IMG.jpg", "other.txt", ".IMG_hidden"},
        {".IMG_hidden", "other.txt", "pic_IMG.jpg"}, {"IMG_IMG.jpg -> pic_IMG.jpg"}, 1, 0},
       {"every occurrence", {"--all"}, {"IMG", "pic"}, {"IMG_IMG.jpg", "IMG_1.jpg"},
@@ -289,26 +191,7 @@ TEST_F(CliTest, PassInEachMode) {
       {"a taken name", {}, {"1", "2"}, {"a1.txt", "a2.txt"}, {"a1.txt", "a2.txt"},
        {"a1.txt -> a2.txt: " + kTaken()}, 0, 1},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TestDir each;
-    MakeFiles(each, row.files);
-    std::vector<std::string> args = row.options;
-    args.push_back(each.path());
-    args.insert(args.end(), row.texts.begin(), row.texts.end());
-    const CliResult result = RunCli(args);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(row.failed ? 1 : 0, result.status);
-    EXPECT_EQ("", result.err);
-    EXPECT_EQ(row.listing, SortedListing(result.out));
-    EXPECT_EQ(ResultText(row.renamed, row.failed),
-              result.out.substr(result.out.size() - std::min(result.out.size(), ResultText(0, 0).size())));
-    EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
-    EXPECT_EQ(std::vector<std::string>{}, JournalsLeft());
-    if (kWindows) {
-      EXPECT_TRUE(result.crlf) << "a Windows pipe gets CR LF line ends";
-    }
-  }
+  for (const PassRow& row : rows) CheckPass(row);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "FolderInvariant.h"
 #include "Journal.h"
 #include "System.h"
@@ -23,19 +23,7 @@
 
 namespace {
 
-constexpr bool kWindows = kWindowsBuild;
 
-// The counts as the run's language shows them.
-std::string ResultText(unsigned renamed, unsigned failed) {
-  char text[160];
-  if (RunLanguage() == Language::english) {
-    std::snprintf(text, sizeof text, "renamed:     %5u\nnot renamed: %5u\n", renamed, failed);
-  } else {
-    std::snprintf(text, sizeof text, u8"置換ファイル数%13s：%5u\n置換失敗ファイル数%7s：%5u\n", "", renamed, "",
-                  failed);
-  }
-  return text;
-}
 
 const Said kDryRun = {"nomvane-cli: dry run: nothing was renamed\n", u8"nomvane-cli: 試行のみ: 名前は何も変更していません\n"};
 
@@ -84,19 +72,8 @@ class LinuxMade {
   std::vector<std::string> m_undo;
 };
 
-class CliTreeTest : public ::testing::Test {
+class CliTreeTest : public CliFixture {
  protected:
-  void SetUp() override {
-    SetStateDirectory(state.path());
-    char buffer[kSystemPathBuffer];
-    const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
-    originalTemp.assign(buffer, length < kSystemPathBuffer ? length : 0);
-    SetTempDirectory(temp.path());
-    CString path;
-    ASSERT_TRUE(JournalPath(path));
-    journal = path.str();
-  }
-  void TearDown() override { SetTempDirectory(originalTemp); }
 
   // The tree of most tests: a target file at each of three depths and in a
   // second folder, a hidden folder and a hidden file, a file the search
@@ -115,18 +92,7 @@ class CliTreeTest : public ::testing::Test {
     ASSERT_TRUE(made.Link(dir.path(), dir / Native("a/b/up")));
   }
 
-  CliResult Cli(const std::vector<std::string>& args) {
-    CliResult result = RunCli(args);
-    EXPECT_TRUE(result.finished) << result.err;
-    return result;
-  }
-
-  TestDir state;
-  TestDir temp;
-  TestDir dir;
   TestDir outside;
-  std::string journal;
-  std::string originalTemp;
   LinuxMade made;  // undone first
 };
 

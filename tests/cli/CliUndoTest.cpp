@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "CliFixture.h"
 #include "FolderInvariant.h"
 #include "History.h"
 #include "Journal.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr bool kWindows = kPathSeparator == '\\';
 // What tells a pass's row of --history from an undo's.
 const Said kPassRow = {"  pass  ", u8"  置換  "};
 
@@ -37,35 +36,13 @@ Folder Contents(const TestDir& dir) {
   return folder;
 }
 
-class CliUndoTest : public ::testing::Test {
+class CliUndoTest : public CliFixture {
  protected:
   void SetUp() override {
-    // Natively a history of this test's own; under Wine the prefix's, where
-    // every undo names its own folder. The journals of killed passes stay
-    // in a temporary directory of the test's own.
-    SetStateDirectory(state.path());
-    char buffer[kSystemPathBuffer];
-    const unsigned length = QueryTempPath(buffer, kSystemPathBuffer);
-    originalTemp.assign(buffer, length < kSystemPathBuffer ? length : 0);
-    SetTempDirectory(temp.path());
     for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_IMG_3.jpg", "notes.txt"}) MakeFile(dir / name, name);
     before = Contents(dir);
   }
-  void TearDown() override {
-    SetTempDirectory(originalTemp);
-  }
-
-  CliResult Cli(const std::vector<std::string>& args) {
-    CliResult result = RunCli(args);
-    EXPECT_TRUE(result.finished) << result.err;
-    return result;
-  }
-
-  TestDir state;
-  TestDir temp;
-  TestDir dir;
   Folder before;
-  std::string originalTemp;
 };
 
 TEST_F(CliUndoTest, PassThenUndoRestoresEveryNameAndContent) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr bool kWindows = kWindowsBuild;
 
 TEST(Glob, MatchesWholeCharactersOnly) {
   const std::string a = "\x83\x41";        // ア in code page 932: its second byte is 'A'
@@ -78,7 +77,7 @@ TEST(Glob, LetterCaseAsThePlatformTellsNamesApart) {
   } rows[] = {{"*.JPG", "a.jpg"}, {"*.jpg", "A.JPG"}, {"[A-C]*", "b"}, {"[!a]", "A"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.pattern) + " against " + row.name);
-    EXPECT_EQ(kWindows, CGlob(row.pattern).Matches(row.name) != (std::string(row.pattern) == "[!a]"));
+    EXPECT_EQ(kWindowsBuild, CGlob(row.pattern).Matches(row.name) != (std::string(row.pattern) == "[!a]"));
   }
   // Never folded: the second byte of a double-byte character (83 61 is
   // no letter a, nor is 83 41 an A).

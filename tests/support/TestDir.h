@@ -53,9 +53,10 @@ void MakeReadOnly(const std::string& path);
 
 // Points the process's temporary directory at `dir` (TMPDIR, or TMP and TEMP).
 void SetTempDirectory(const std::string& dir);
-// Puts the process's temporary directory back as it was when the object
-// was made, so that the next test of the process makes its directories
-// where it should.
+// Puts the process's temporary directory and state directory (the
+// history's, SetStateDirectory) back as they were when the object was
+// made, so that the next test of the process makes its directories where
+// it should and never shares this one's history.
 class TempDirectoryRestored {
  public:
   TempDirectoryRestored();

@@ -122,8 +122,9 @@ void SetEnvironment(const std::string& name, const std::string& value) {
 }
 
 TempDirectoryRestored::TempDirectoryRestored() {
-  // The user's own place for locks and journals follows XDG_RUNTIME_DIR.
-  for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+  // The user's own place for locks and journals follows XDG_RUNTIME_DIR,
+  // the history XDG_STATE_HOME.
+  for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_STATE_HOME"}) {
     const char* value = std::getenv(name);
     m_saved.emplace_back(name, value ? value : "\x01");
   }

@@ -176,7 +176,8 @@ void SetEnvironment(const std::string& name, const std::string& value) {
 }
 
 TempDirectoryRestored::TempDirectoryRestored() {
-  for (const char* name : {"TMP", "TEMP"}) {
+  // The history follows LOCALAPPDATA.
+  for (const char* name : {"TMP", "TEMP", "LOCALAPPDATA"}) {
     char value[MAX_PATH] = "";
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     m_saved.emplace_back(name, length > 0 && length < sizeof value ? value : "\x01");
