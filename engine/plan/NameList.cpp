@@ -28,6 +28,7 @@ bool HoldsSeparator(CharRule rule, const std::string& name) {
 
 NameListError CheckName(CharRule rule, const std::string& name) {
   if (name.empty()) return NameListError::emptyName;
+  if (name.find('\0') != std::string::npos) return NameListError::zeroByte;
   if (HoldsSeparator(rule, name)) return NameListError::separator;
   if (name == "." || name == "..") return NameListError::dotName;
   return NameListError::none;

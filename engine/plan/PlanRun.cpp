@@ -5,9 +5,19 @@ CPlanRun::CPlanRun(const CPlan& plan)
       m_outcomes(plan.outcomes.size()),
       m_states(plan.steps.size(), StepState::notYet),
       m_causes(plan.steps.size(), -1),
-      m_reasons(plan.steps.size(), 0) {
+      m_reasons(plan.steps.size(), 0),
+      m_takers(plan.steps.size(), -1),
+      m_returns(plan.steps.size(), -1) {
   for (size_t i = 0; i < plan.outcomes.size(); ++i) {
     if (plan.outcomes[i].verdict == PlanVerdict::rename) m_outcomes[i].verdict = RunVerdict::pending;
+  }
+  // A step waits for the step whose old name it takes.
+  std::vector<int> opener(plan.standIns.size(), -1);
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    const CPlanStep& step = plan.steps[i];
+    if (step.after >= 0) m_takers[static_cast<size_t>(step.after)] = static_cast<int>(i);
+    if (step.kind == StepKind::toStandIn) opener[static_cast<size_t>(step.cycle)] = static_cast<int>(i);
+    if (step.kind == StepKind::fromStandIn) m_returns[static_cast<size_t>(opener[static_cast<size_t>(step.cycle)])] = static_cast<int>(i);
   }
 }
 
@@ -16,6 +26,17 @@ bool CPlanRun::Next(CRunStep& step) {
     if (!m_takeBacks.empty()) {
       m_current = m_takeBacks.front();
       m_takeBacks.pop_front();
+      // Its old name must be free again, and the entry under the name
+      // this step gave it (not yet back from the stand-in).
+      const auto undoes = static_cast<size_t>(m_current.undoes);
+      if (IsMade(m_returns[undoes])) {
+        m_stranded = true;
+        continue;
+      }
+      if (IsMade(m_takers[undoes])) {
+        LeaveWhereItIs(m_current);
+        continue;
+      }
       step = m_current;
       return true;
     }
@@ -30,6 +51,7 @@ bool CPlanRun::Next(CRunStep& step) {
       PassOver(index);
       continue;
     }
+    m_current = CRunStep();
     m_current.step = index;
     m_current.entry = planned.entry;
     m_current.from = planned.from;
@@ -45,11 +67,11 @@ void CPlanRun::PassOver(int index) {
   m_states[static_cast<size_t>(index)] = StepState::passedOver;
   m_causes[static_cast<size_t>(index)] = m_causes[after];
   m_reasons[static_cast<size_t>(index)] = m_reasons[after];
-  CRunOutcome& outcome = m_outcomes[static_cast<size_t>(planned.entry)];
   if (planned.kind == StepKind::fromStandIn) {
-    TakeBack(planned.cycle, m_causes[after], m_reasons[after]);
+    TakeBackCycle(planned.cycle, m_causes[after], m_reasons[after]);
     return;
   }
+  CRunOutcome& outcome = m_outcomes[static_cast<size_t>(planned.entry)];
   outcome.verdict = RunVerdict::waited;
   outcome.cause = m_causes[after];
   outcome.reason = m_reasons[after];
@@ -58,25 +80,12 @@ void CPlanRun::PassOver(int index) {
 void CPlanRun::Report(bool made, int reason) {
   CRunOutcome& outcome = m_outcomes[static_cast<size_t>(m_current.entry)];
   if (m_current.step < 0) {
-    if (made) {
-      if (outcome.verdict != RunVerdict::refused) outcome.verdict = RunVerdict::takenBack;
+    if (!made) {
+      LeaveWhereItIs(m_current);
       return;
     }
-    // The rest of the cycle stays where it is: each entry under its new
-    // name, and the one that opened the cycle under the stand-in.
-    m_stranded = true;
-    m_takeBacks.push_front(m_current);
-    const CString& standIn = m_plan.standIns[static_cast<size_t>(m_takeBackCycle)];
-    for (const CRunStep& left : m_takeBacks) {
-      CRunOutcome& leftOutcome = m_outcomes[static_cast<size_t>(left.entry)];
-      if (left.from == standIn) {
-        leftOutcome.verdict = RunVerdict::stranded;
-      } else if (leftOutcome.verdict == RunVerdict::renamed) {
-        leftOutcome.cause = -1;
-        leftOutcome.reason = 0;
-      }
-    }
-    m_takeBacks.clear();
+    m_states[static_cast<size_t>(m_current.undoes)] = StepState::takenBack;
+    if (outcome.verdict != RunVerdict::refused) outcome.verdict = RunVerdict::takenBack;
     return;
   }
   const auto index = static_cast<size_t>(m_current.step);
@@ -92,23 +101,59 @@ void CPlanRun::Report(bool made, int reason) {
   outcome.verdict = RunVerdict::refused;
   outcome.cause = m_current.entry;
   outcome.reason = reason;
-  if (planned.kind == StepKind::fromStandIn) TakeBack(planned.cycle, m_current.entry, reason);
+  if (planned.kind == StepKind::fromStandIn) TakeBackCycle(planned.cycle, m_current.entry, reason);
 }
 
-void CPlanRun::TakeBack(int cycle, int cause, int reason) {
-  m_takeBackCycle = cycle;
+void CPlanRun::TakeBackEverything() {
+  m_next = m_plan.steps.size();
+  m_takeBacks.clear();
+  for (size_t i = m_plan.steps.size(); i-- > 0;) {
+    if (m_states[i] != StepState::made) continue;
+    QueueTakeBack(i);
+    CRunOutcome& outcome = m_outcomes[static_cast<size_t>(m_plan.steps[i].entry)];
+    if (outcome.verdict != RunVerdict::refused) outcome.cause = -1;
+  }
+}
+
+void CPlanRun::TakeBackCycle(int cycle, int cause, int reason) {
   // A cycle's steps follow each other and end with the one just reached.
   for (size_t i = m_next; i-- > 0 && m_plan.steps[i].cycle == cycle;) {
     if (m_states[i] != StepState::made) continue;
-    const CPlanStep& planned = m_plan.steps[i];
-    CRunStep back;
-    back.entry = planned.entry;
-    back.from = planned.to;
-    back.to = planned.from;
-    m_takeBacks.push_back(back);
-    CRunOutcome& outcome = m_outcomes[static_cast<size_t>(planned.entry)];
+    QueueTakeBack(i);
+    CRunOutcome& outcome = m_outcomes[static_cast<size_t>(m_plan.steps[i].entry)];
     if (outcome.verdict == RunVerdict::refused) continue;
     outcome.cause = cause;
     outcome.reason = reason;
+  }
+}
+
+void CPlanRun::QueueTakeBack(size_t index) {
+  const CPlanStep& planned = m_plan.steps[index];
+  CRunStep back;
+  back.undoes = static_cast<int>(index);
+  back.entry = planned.entry;
+  back.from = planned.to;
+  back.to = planned.from;
+  m_takeBacks.push_back(back);
+}
+
+bool CPlanRun::IsMade(int step) const { return step >= 0 && m_states[static_cast<size_t>(step)] == StepState::made; }
+
+bool CPlanRun::IsStandIn(const CString& name) const {
+  for (const CString& standIn : m_plan.standIns) {
+    if (standIn == name) return true;
+  }
+  return false;
+}
+
+// A take-back not made: the entry stays under the name the run gave it.
+void CPlanRun::LeaveWhereItIs(const CRunStep& takeBack) {
+  m_stranded = true;
+  CRunOutcome& outcome = m_outcomes[static_cast<size_t>(takeBack.entry)];
+  if (IsStandIn(takeBack.from)) {
+    outcome.verdict = RunVerdict::stranded;
+  } else if (outcome.verdict == RunVerdict::renamed) {
+    outcome.cause = -1;
+    outcome.reason = 0;
   }
 }

@@ -3,7 +3,9 @@
 // folder held in memory.
 //
 // Input: one byte of settings (bit 0: the file system folds letter case;
-// bit 1: --fix-conflicts; bit 2: take-backs may be refused too), then three
+// bit 1: --fix-conflicts; bit 2: take-backs may be refused too; bit 3: the
+// whole run is taken back, after as many renames as the top four bits
+// say, plus one), then three
 // bytes per entry (its name, what it does, its new name), up to 12
 // entries; the bytes after them say which renames of the run the system
 // refuses. Names come from a tiny set, so that chains, swaps, cycles and
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string run = CheckRun(
       entries, rules, plan,
       [&refusals](int n) { return static_cast<size_t>(n / 8) < refusals.size() && (refusals[n / 8] >> (n % 8) & 1); },
-      (settings & 4) != 0);
+      (settings & 4) != 0, (settings & 8) != 0 ? static_cast<int>(settings >> 4) + 1 : -1);
   if (!run.empty()) Fail("the run breaks a promise", entries, settings, run);
   return 0;
 }

@@ -251,9 +251,16 @@ std::string CheckPlan(const std::vector<CPlanEntry>& entries, const CNameRules& 
 }
 
 std::string CheckRun(const std::vector<CPlanEntry>& entries, const CNameRules& rules, const CPlan& plan,
-                     const std::function<bool(int)>& refuses, bool refusesTakeBacks) {
+                     const std::function<bool(int)>& refuses, bool refusesTakeBacks, int takeBackAfter) {
   const KeyFn key = KeyOf(rules);
+  // Two names under one key are a listing no folder gives: its plan is
+  // checked, but a take-back onto one of them would meet the other.
+  std::set<std::string> keys;
+  for (const CPlanEntry& e : entries) {
+    if (!keys.insert(key(e.name)).second) return std::string();
+  }
   Folder folder = StartingFolder(entries);
+  const Folder start = folder;
   CPlanRun run(plan);
   CRunStep step;
   int asked = 0;
@@ -276,8 +283,13 @@ std::string CheckRun(const std::vector<CPlanEntry>& entries, const CNameRules& r
     }
     run.Report(!refused, asked);
     ++asked;
+    if (asked == takeBackAfter) run.TakeBackEverything();
   }
   if (run.Stranded() != takeBackRefused) return "stranded is " + std::to_string(run.Stranded());
+  if (!takeBackRefused && takeBackAfter >= 0 && takeBackAfter <= asked) {
+    const std::string whole = Compare(folder, start);
+    if (!whole.empty()) return "taken back whole, " + whole;
+  }
   Folder expected;
   for (size_t i = 0; i < entries.size(); ++i) {
     const CRunOutcome& outcome = run.Outcomes()[i];
@@ -293,9 +305,12 @@ std::string CheckRun(const std::vector<CPlanEntry>& entries, const CNameRules& r
         }
         break;
       case RunVerdict::pending:
-        return "entry " + std::to_string(i) + " still pending at the end";
-      case RunVerdict::waited:
+        if (takeBackAfter < 0 || takeBackAfter > asked) return "entry " + std::to_string(i) + " still pending at the end";
+        break;
       case RunVerdict::takenBack:
+        if (outcome.cause < 0 && takeBackAfter >= 0 && takeBackAfter <= asked) break;  // the whole run
+        [[fallthrough]];
+      case RunVerdict::waited:
         // (A cause whose own take-back was refused in turn is stranded.)
         if (outcome.cause < 0 ||
             (run.Outcomes()[outcome.cause].verdict != RunVerdict::refused &&

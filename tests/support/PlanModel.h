@@ -24,13 +24,16 @@ std::string CheckPlan(const std::vector<CPlanEntry>& entries, const CNameRules& 
 // The same plan executed through CPlanRun, the system refusing the renames
 // for which `refuses` (given the count of renames asked for so far) says
 // so, with its count as the reason; a take-back is refused only when
-// `refusesTakeBacks`. What broke, or empty: no rename ever lands on an
-// existing name; an entry ends where its run outcome says (renamed: under
-// its new name; stranded: under a stand-in; any other: under its own);
-// a stand-in is left only after a refused take-back; an entry that waited
-// names a refused one as its cause.
+// `refusesTakeBacks`; after `takeBackAfter` renames (-1: never) the whole
+// run is taken back (TakeBackEverything). What broke, or empty: no rename
+// ever lands on an existing name or misses its old one; an entry ends
+// where its run outcome says (renamed: under its new name; stranded: under
+// its stand-in; any other: under its own); a stand-in is left only after
+// a refused take-back; an entry that waited names a refused one as its
+// cause; a run taken back whole with no take-back refused leaves the
+// folder as it was. (A listing with two names under one key is not run.)
 std::string CheckRun(const std::vector<CPlanEntry>& entries, const CNameRules& rules, const CPlan& plan,
-                     const std::function<bool(int)>& refuses, bool refusesTakeBacks);
+                     const std::function<bool(int)>& refuses, bool refusesTakeBacks, int takeBackAfter = -1);
 
 // A name's bytes, printable: letters and digits as they are, others as \xNN.
 std::string Shown(const std::string& name);

@@ -19,6 +19,7 @@ const char* ErrorName(NameListError error) {
     case NameListError::noTab: return "noTab";
     case NameListError::secondTab: return "secondTab";
     case NameListError::emptyName: return "emptyName";
+    case NameListError::zeroByte: return "zeroByte";
     case NameListError::separator: return "separator";
     case NameListError::dotName: return "dotName";
     case NameListError::oldTwice: return "oldTwice";
@@ -64,6 +65,8 @@ TEST(NameListTest, ReadsPairsAndRefusesWhatCannotBeTaken) {
       {"two tabs", "a\tx\ty\n", CharRule::bytes, "secondTab@1"},
       {"an empty OLD", "\tx\n", CharRule::bytes, "emptyName@1"},
       {"an empty NEW", "a\t\n", CharRule::bytes, "emptyName@1"},
+      // Taken as it is, "a\0x" would give b the name a.
+      {"a zero byte in NEW", std::string("b\ta\0x\n", 6), CharRule::bytes, "zeroByte@1"},
       {"a separator in NEW", "a\td/x\n", CharRule::bytes, "separator@1"},
       {"a separator in OLD", "d/a\tx\n", CharRule::bytes, "separator@1"},
       {"dot names", "a\t..\n", CharRule::bytes, "dotName@1"},

@@ -160,27 +160,41 @@ std::string RunOutcomes(const CPlanRun& run) {
 }
 
 TEST(PlanRunTest, ARefusedRenameFailsWhatWaitedForItAndTakesBackItsCycle) {
+  constexpr int kNever = -1;
   struct Row {
     const char* name;
     const char* batch;
     std::set<int> refused;  // the renames the system refuses, counted from 0 as asked
-    int stopAfter;          // Stop() after this many renames; -1 never
+    int stopAfter;          // Stop() after this many renames
+    int takeBackAfter;      // TakeBackEverything() after this many renames
     const char* renames;    // as asked, a refused one in brackets
     const char* outcomes;
   } rows[] = {
-      {"a chain's free end refused", "a>b,b>c", {0}, -1, "[b>c]", "waited 1, refused"},
-      {"a chain's other end refused", "a>b,b>c", {1}, -1, "b>c [a>b]", "refused, renamed"},
-      {"independent renames go on", "a>x,b>y", {0}, -1, "[a>x] b>y", "refused, renamed"},
-      {"a swap: the stand-in comes back at once", "a>b,b>a,c>d", {1}, -1, "a>S [b>a] S>a c>d",
+      {"a chain's free end refused", "a>b,b>c", {0}, kNever, kNever, "[b>c]", "waited 1, refused"},
+      {"a chain's other end refused", "a>b,b>c", {1}, kNever, kNever, "b>c [a>b]", "refused, renamed"},
+      {"independent renames go on", "a>x,b>y", {0}, kNever, kNever, "[a>x] b>y", "refused, renamed"},
+      {"a swap: the stand-in comes back at once", "a>b,b>a,c>d", {1}, kNever, kNever, "a>S [b>a] S>a c>d",
        "takenBack 1, refused, renamed"},
-      {"a swap: the stand-in refused", "a>b,b>a", {0}, -1, "[a>S]", "refused, waited 0"},
-      {"a swap: its last step refused", "a>b,b>a", {2}, -1, "a>S b>a [S>b] a>b S>a", "refused, takenBack 0"},
-      {"a cycle of three cut short", "a>b,b>c,c>a", {2}, -1, "a>S c>a [b>c] a>c S>a",
+      {"a swap: the stand-in refused", "a>b,b>a", {0}, kNever, kNever, "[a>S]", "refused, waited 0"},
+      {"a swap: its last step refused", "a>b,b>a", {2}, kNever, kNever, "a>S b>a [S>b] a>b S>a",
+       "refused, takenBack 0"},
+      {"a cycle of three cut short", "a>b,b>c,c>a", {2}, kNever, kNever, "a>S c>a [b>c] a>c S>a",
        "takenBack 1, refused, takenBack 1"},
-      {"a take-back refused leaves the stand-in", "a>b,b>c,c>a", {2, 3}, -1, "a>S c>a [b>c] [a>c]",
+      {"a take-back refused leaves the stand-in", "a>b,b>c,c>a", {2, 3}, kNever, kNever, "a>S c>a [b>c] [a>c]",
        "stranded, refused, renamed"},
-      {"a stop finishes the open cycle only", "a>b,b>a,c>d", {}, 1, "a>S b>a S>b", "renamed, renamed, pending"},
-      {"a stop between chains", "a>x,b>y", {}, 1, "a>x", "renamed, pending"},
+      {"a stop finishes the open cycle only", "a>b,b>a,c>d", {}, 1, kNever, "a>S b>a S>b",
+       "renamed, renamed, pending"},
+      {"a stop between chains", "a>x,b>y", {}, 1, kNever, "a>x", "renamed, pending"},
+      {"all taken back: a chain", "a>b,b>c,d>e", {}, kNever, 2, "b>c a>b b>a c>b", "takenBack -1, takenBack -1, pending"},
+      {"all taken back: an open cycle", "a>b,b>a", {}, kNever, 2, "a>S b>a a>b S>a", "takenBack -1, takenBack -1"},
+      {"all taken back: a whole cycle", "a>b,b>a", {}, kNever, 3, "a>S b>a S>b b>S a>b S>a",
+       "takenBack -1, takenBack -1"},
+      {"all taken back after a refusal", "a>x,b>y,c>z", {1}, kNever, 3, "a>x [b>y] c>z z>c x>a",
+       "takenBack -1, refused, takenBack -1"},
+      {"all taken back: a refused take-back holds the names behind it", "a>b,b>c", {2}, kNever, 2,
+       "b>c a>b [b>a]", "renamed, renamed"},
+      {"all taken back: a cycle's return refused", "a>b,b>a", {3}, kNever, 3, "a>S b>a S>b [b>S]",
+       "renamed, renamed"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -198,18 +212,22 @@ TEST(PlanRunTest, ARefusedRenameFailsWhatWaitedForItAndTakesBackItsCycle) {
       renames += (renames.empty() ? "" : " ") + (refused ? "[" + rename + "]" : rename);
       run.Report(!refused, 100 + asked);
       if (asked + 1 == row.stopAfter) run.Stop();
+      if (asked + 1 == row.takeBackAfter) run.TakeBackEverything();
     }
     EXPECT_EQ(row.renames, renames);
     EXPECT_EQ(row.outcomes, RunOutcomes(run));
     for (const CRunOutcome& o : run.Outcomes()) {
-      if (o.verdict == RunVerdict::waited || o.verdict == RunVerdict::takenBack) {
+      if ((o.verdict == RunVerdict::waited || o.verdict == RunVerdict::takenBack) && o.cause >= 0) {
         EXPECT_EQ(run.Outcomes()[o.cause].reason, o.reason) << "a follower gives its cause's reason";
       }
     }
-    if (row.stopAfter < 0) {
+    if (row.stopAfter == kNever) {
       const auto refusedAt = row.refused;
-      EXPECT_EQ("", CheckRun(entries, Rules(false), plan, [&refusedAt](int n) { return refusedAt.count(n) > 0; }, true));
+      EXPECT_EQ("", CheckRun(entries, Rules(false), plan, [&refusedAt](int n) { return refusedAt.count(n) > 0; }, true,
+                             row.takeBackAfter));
     }
+    const bool takeBackRefused = row.takeBackAfter != kNever && !row.refused.empty() && *row.refused.rbegin() >= row.takeBackAfter;
+    EXPECT_EQ(takeBackRefused || std::string(row.outcomes).find("stranded") != std::string::npos, run.Stranded());
   }
 }
 
@@ -256,9 +274,12 @@ TEST(PlanTest, RandomBatchesKeepEveryPromise) {
     // Then run with a refusal at random renames, take-backs now and then
     // refused too.
     const unsigned mask = static_cast<unsigned>(random());
+    // Now and then the whole run is taken back, as --atomic does.
+    const int takeBackAfter = random() % 3 == 0 ? 1 + static_cast<int>(random() % (plan.steps.size() + 1)) : -1;
+    const bool refusesTakeBacks = random() % 3 == 0;
     const std::string run = CheckRun(entries, Rules(folded), plan,
-                                     [mask](int n) { return n < 32 && (mask >> n & 1) && (mask & 3) == 0; },
-                                     trial % 5 == 0);
+                                     [mask](int n) { return n < 30 && (mask >> (n + 2) & 1) && (mask & 3) != 0; },
+                                     refusesTakeBacks, takeBackAfter);
     ASSERT_EQ("", run) << "batch" << ShownBatch(entries) << ", refusals " << mask;
     cycles += static_cast<int>(plan.standIns.size());
     for (const CPlanStep& step : plan.steps) chains += step.after >= 0 && step.cycle < 0;

@@ -16,6 +16,7 @@ enum class NameListError {
   noTab,         // no tab between OLD and NEW
   secondTab,     // more than one tab: which one parts the names cannot be told
   emptyName,     // OLD or NEW is empty
+  zeroByte,      // OLD or NEW holds a zero byte, which ends a name for the system
   separator,     // OLD or NEW holds a path separator: names directly in the folder only
   dotName,       // OLD or NEW is "." or "..", which name no entry of the folder
   oldTwice,      // OLD given on an earlier line (as the file system compares names)
