@@ -1,6 +1,19 @@
 #include "Matcher.h"
 
 bool SubstituteMatches(const CNameMatcher& matcher, const CString& name, bool all, CString& newName) {
+  SubstituteMatchesBy(
+      matcher, name, all,
+      [&](const CNameMatch& match, std::string& text) {
+        text += matcher.Replacement(name, match).str();
+        return true;
+      },
+      newName);
+  return newName != name;
+}
+
+bool SubstituteMatchesBy(const CNameMatcher& matcher, const CString& name, bool all,
+                         const std::function<bool(const CNameMatch& match, std::string& text)>& replace,
+                         CString& newName) {
   const std::string& text = name.str();
   std::string result;
   int copied = 0;  // the name's bytes before this are in `result`
@@ -8,7 +21,10 @@ bool SubstituteMatches(const CNameMatcher& matcher, const CString& name, bool al
   CNameMatch match;
   while (from <= name.GetLength() && matcher.FindFrom(name, from, match)) {
     result.append(text, static_cast<size_t>(copied), static_cast<size_t>(match.start - copied));
-    result += matcher.Replacement(name, match).str();
+    if (!replace(match, result)) {
+      newName = name;
+      return false;
+    }
     copied = match.end;
     if (!all) break;
     if (match.end > match.start) {
@@ -21,5 +37,5 @@ bool SubstituteMatches(const CNameMatcher& matcher, const CString& name, bool al
   }
   result.append(text, static_cast<size_t>(copied), std::string::npos);
   newName = CString(std::move(result));
-  return newName != name;
+  return true;
 }

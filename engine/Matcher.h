@@ -4,6 +4,8 @@
 // runs; the window never sets one.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,3 +41,10 @@ class CNameMatcher {
 // match that takes no text keeps the character after it and the search goes
 // on behind that character. True when the name changed; `newName` holds it.
 bool SubstituteMatches(const CNameMatcher& matcher, const CString& name, bool all, CString& newName);
+
+// The same substitution with each match's text from `replace`, which
+// appends it to `text`; false, ending the substitution, when `replace`
+// answers false (the name then has no new name).
+bool SubstituteMatchesBy(const CNameMatcher& matcher, const CString& name, bool all,
+                         const std::function<bool(const CNameMatch& match, std::string& text)>& replace,
+                         CString& newName);

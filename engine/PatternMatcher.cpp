@@ -153,9 +153,9 @@ bool CPatternMatcher::Compile(const CString& search, const CString& replacement,
     refusal.detail = reinterpret_cast<const char*>(message);
     return false;
   }
-  m_pieces.clear();
+  m_regexMode = settings.regex;
   if (!settings.regex) {
-    m_pieces.push_back({replacement.str(), -1});
+    m_replacement.SetLiteral(replacement, m_rule);
     return true;
   }
   return ReadReplacement(replacement, refusal);
@@ -167,60 +167,29 @@ int CPatternMatcher::GroupByName(const std::string& name) const {
   return number > 0 ? number : -1;
 }
 
+CPatternGroups CPatternMatcher::Groups() const {
+  CPatternGroups groups;
+  if (!m_regexMode || m_regex == nullptr || m_regex->regex == nullptr) return groups;
+  groups.count = onig_number_of_captures(m_regex->regex);
+  groups.byName = [this](const std::string& name) { return GroupByName(name); };
+  return groups;
+}
+
 bool CPatternMatcher::ReadReplacement(const CString& replacement, CMatcherRefusal& refusal) {
   using Fault = CMatcherRefusal::Fault;
-  const char* text = replacement.GetString();
-  const int length = replacement.GetLength();
-  const int groups = onig_number_of_captures(m_regex->regex);
-  std::string literal;
-  auto addGroup = [&](int group) {
-    m_pieces.push_back({literal, -1});
-    literal.clear();
-    m_pieces.push_back({std::string(), group});
-  };
-  auto refuse = [&](Fault fault, const std::string& detail) {
-    refusal.fault = fault;
-    refusal.detail = detail;
-    refusal.groups = groups;
-    return false;
-  };
-  for (int pos = 0; pos < length;) {
-    const int size = CharSizeAtBy(m_rule, text, length, pos);
-    if (text[pos] != '$') {
-      literal.append(text + pos, static_cast<size_t>(pos + size > length ? length - pos : size));
-      pos += size;
-      continue;
-    }
-    const char next = pos + 1 < length ? text[pos + 1] : '\0';
-    if (next == '$') {
-      literal += '$';
-      pos += 2;
-    } else if (next >= '0' && next <= '9') {
-      const int group = next - '0';
-      if (group > groups) return refuse(Fault::groupBeyond, std::string(1, next));
-      addGroup(group);
-      pos += 2;
-    } else if (next == '{') {
-      int close = pos + 2;
-      while (close < length && text[close] != '}') close += CharSizeAtBy(m_rule, text, length, close);
-      if (close >= length) return refuse(Fault::unclosedBrace, std::string());
-      const std::string name(text + pos + 2, static_cast<size_t>(close - pos - 2));
-      int group = -1;
-      if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-        group = name.size() > 4 ? groups + 1 : std::stoi(name);
-        if (group > groups) return refuse(Fault::groupBeyond, name);
-      } else {
-        group = name.empty() ? -1 : GroupByName(name);
-        if (group < 0) return refuse(Fault::groupName, name);
-      }
-      addGroup(group);
-      pos = close + 1;
-    } else {
-      return refuse(Fault::strayDollar, std::string());
-    }
+  using Reason = CReplacementRefusal::Fault;
+  if (m_replacement.Parse(replacement, m_rule, CReplacement::Syntax::groups, Groups(), refusal.replacement)) {
+    return true;
   }
-  m_pieces.push_back({literal, -1});
-  return true;
+  const CReplacementRefusal& reason = refusal.replacement;
+  refusal.detail = reason.detail;
+  refusal.groups = reason.groups;
+  // The groups' syntax refuses only these.
+  refusal.fault = reason.fault == Reason::groupBeyond     ? Fault::groupBeyond
+                  : reason.fault == Reason::groupName     ? Fault::groupName
+                  : reason.fault == Reason::unclosedBrace ? Fault::unclosedBrace
+                                                          : Fault::strayDollar;
+  return false;
 }
 
 bool CPatternMatcher::FindFrom(const CString& name, int from, CNameMatch& match) const {
@@ -243,16 +212,11 @@ bool CPatternMatcher::FindFrom(const CString& name, int from, CNameMatch& match)
 }
 
 CString CPatternMatcher::Replacement(const CString& name, const CNameMatch& match) const {
+  // A literal's text and the groups' syntax need no file's facts and never
+  // fail.
   std::string result;
-  for (const Piece& piece : m_pieces) {
-    if (piece.group < 0) {
-      result += piece.text;
-    } else if (static_cast<size_t>(piece.group) < match.groups.size() &&
-               match.groups[static_cast<size_t>(piece.group)].first >= 0) {
-      const auto& group = match.groups[static_cast<size_t>(piece.group)];
-      result.append(name.str(), static_cast<size_t>(group.first), static_cast<size_t>(group.second - group.first));
-    }
-  }
+  NameFault fault = NameFault::none;
+  m_replacement.Expand(name, match, CFileFacts(), result, fault);
   return CString(std::move(result));
 }
 

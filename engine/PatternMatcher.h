@@ -10,6 +10,7 @@
 
 #include "Matcher.h"
 #include "Mbcs.h"
+#include "Replacement.h"
 
 // Why a search text or a replacement was refused, and the part of it
 // that the front end's message names.
@@ -26,6 +27,8 @@ struct CMatcherRefusal {
   Fault fault = Fault::patternNotValid;
   std::string detail;  // in the names' bytes
   int groups = 0;
+  // Where in the replacement it was refused, for a fault of the replacement.
+  CReplacementRefusal replacement;
 };
 
 class CPatternMatcher : public CNameMatcher {
@@ -55,17 +58,18 @@ class CPatternMatcher : public CNameMatcher {
   CString Replacement(const CString& name, const CNameMatch& match) const override;
   int CharSizeAt(const CString& name, int pos) const override;
 
+  // The compiled pattern's groups (a literal search has none): what a
+  // front end reads the replacement's full syntax against
+  // (CReplacement::Parse), to expand it per file with CReplacement::NewName.
+  CPatternGroups Groups() const;
+
  private:
-  // A replacement's piece: text as it is, or a group's text (group >= 0).
-  struct Piece {
-    std::string text;
-    int group = -1;
-  };
   bool ReadReplacement(const CString& replacement, CMatcherRefusal& refusal);
   int GroupByName(const std::string& name) const;
 
   struct Regex;
   std::unique_ptr<Regex> m_regex;
   CharRule m_rule = CharRule::bytes;
-  std::vector<Piece> m_pieces;
+  bool m_regexMode = false;
+  CReplacement m_replacement;
 };
