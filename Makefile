@@ -25,6 +25,7 @@ native: bootstrap
 
 windows-config: bootstrap
 	JOBS=$(JOBS) scripts/onig-mingw.sh
+	JOBS=$(JOBS) scripts/exif-mingw.sh
 	cmake --preset windows >/dev/null
 
 windows: windows-config
@@ -92,8 +93,9 @@ install: bootstrap
 	cmake --build --preset release -j $(JOBS)
 	cmake --install build/release --component cli --strip --prefix $(PREFIX)
 
-# The two Windows programs, the README and a plain-text read-me for
-# Windows users (README-Windows.txt) in one zip.
+# The two Windows programs, the EXIF library's DLL beside nomvane-cli.exe,
+# the README and a plain-text read-me for Windows users
+# (README-Windows.txt) in one zip.
 dist: windows
 	scripts/make-dist.sh build/windows build/nomvane-$(VERSION)-windows.zip
 

@@ -13,15 +13,19 @@ native_pkgs="cmake make ninja-build g++ libgtest-dev googletest libbenchmark-dev
 # The command line's messages: msgfmt and xgettext (natively), python3 for
 # the Windows build's message table.
 native_pkgs="$native_pkgs gettext python3"
-# The pattern library (the command line's --regex and --ignore-case).
-onig_pkgs="libonig-dev"
+# The pattern library (the command line's --regex and --ignore-case), the
+# EXIF library (the replacement's {exif:FORMAT}), and Unicode's data that
+# the letter-case table is generated from and checked against.
+onig_pkgs="libonig-dev libexif-dev unicode-data"
 # Fuzzing: clang and its libFuzzer and sanitizer runtimes.
 fuzz_pkgs="clang libclang-rt-14-dev"
 # Windows build: the posix-thread mingw compilers (GoogleTest needs std::mutex).
 cross_pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686"
-# apt-get source unpacks the pattern library's Debian source package with
-# dpkg-source (scripts/onig-mingw.sh builds it for the Windows build).
-onig_cross_pkgs="dpkg-dev"
+# apt-get source unpacks the pattern and EXIF libraries' Debian source
+# packages with dpkg-source (scripts/onig-mingw.sh and scripts/exif-mingw.sh
+# build them for the Windows build); libexif builds as upstream builds it,
+# with autoreconf.
+onig_cross_pkgs="dpkg-dev autoconf automake libtool autopoint"
 # The static checks of `make lint`.
 lint_pkgs="clang-tidy cppcheck python3"
 # Running and testing the Windows build: Wine (32-bit), a virtual display,

@@ -72,7 +72,9 @@ void AppendUtf8(char32_t code, std::string& out) {
 char32_t CodePointInCase(char32_t code, LetterCase letterCase) {
   const CaseRun* run = RunOf(code);
   if (run == nullptr) return code;
-  const int offset = letterCase == LetterCase::upper ? run->upper : letterCase == LetterCase::lower ? run->lower : run->title;
+  const int offset = letterCase == LetterCase::upper   ? run->upper
+                     : letterCase == LetterCase::lower ? run->lower
+                                                       : run->title;
   return static_cast<char32_t>(static_cast<long>(code) + offset);
 }
 

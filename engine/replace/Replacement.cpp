@@ -27,6 +27,11 @@ char AsciiAt(CharRule rule, const std::string& text, int pos) {
   return static_cast<unsigned char>(c) < 0x80 ? c : '\0';
 }
 
+// The bytes from `from` up to `to`.
+std::string Part(const std::string& text, int from, int to) {
+  return text.substr(static_cast<size_t>(from), static_cast<size_t>(to) - static_cast<size_t>(from));
+}
+
 int CharacterIndex(CharRule rule, const std::string& text, int position) {
   int characters = 0;
   for (int pos = 0; pos < position; pos += SizeAt(rule, text, pos)) ++characters;
@@ -35,7 +40,8 @@ int CharacterIndex(CharRule rule, const std::string& text, int position) {
 
 void AppendNumber(long long number, int width, std::string& out) {
   const bool negative = number < 0;
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+  unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
@@ -109,32 +115,35 @@ class CCaseWriter {
 }  // namespace
 
 std::string FormatDateTime(const std::string& format, const CDateTime& time) {
+  const struct {
+    char directive;
+    int value;
+    int width;
+  } fields[] = {{'Y', time.year, 4}, {'y', time.year % 100, 2}, {'m', time.month, 2},  {'d', time.day, 2},
+                {'H', time.hour, 2}, {'M', time.minute, 2},     {'S', time.second, 2}, {'j', DayOfYear(time), 3}};
   std::string out;
   for (size_t pos = 0; pos < format.size(); ++pos) {
     if (format[pos] != '%' || pos + 1 == format.size()) {
       out += format[pos];
       continue;
     }
-    switch (format[++pos]) {
-      case 'Y': AppendNumber(time.year, 4, out); break;
-      case 'y': AppendNumber(time.year % 100, 2, out); break;
-      case 'm': AppendNumber(time.month, 2, out); break;
-      case 'd': AppendNumber(time.day, 2, out); break;
-      case 'H': AppendNumber(time.hour, 2, out); break;
-      case 'M': AppendNumber(time.minute, 2, out); break;
-      case 'S': AppendNumber(time.second, 2, out); break;
-      case 'j': AppendNumber(DayOfYear(time), 3, out); break;
-      case '%': out += '%'; break;
-      default: out += '%'; out += format[pos]; break;
+    const char directive = format[++pos];
+    bool known = false;
+    for (const auto& field : fields) {
+      if (field.directive != directive) continue;
+      AppendNumber(field.value, field.width, out);
+      known = true;
     }
+    if (directive != '%' && !known) out += '%';
+    if (!known) out += directive;
   }
   return out;
 }
 
-bool CReplacement::Parse(const CString& replacement, CharRule rule, Syntax syntax, const CPatternGroups& groups,
+bool CReplacement::Parse(const CString& source, CharRule rule, Syntax syntax, const CPatternGroups& groups,
                          CReplacementRefusal& refusal) {
   using Kind = Piece::Kind;
-  const std::string& text = replacement.str();
+  const std::string& text = source.str();
   const int length = static_cast<int>(text.size());
   *this = CReplacement();
   m_rule = rule;
@@ -161,7 +170,8 @@ bool CReplacement::Parse(const CString& replacement, CharRule rule, Syntax synta
       if (c != '%') continue;
       const int next = pos + 1;
       if (next >= end || AsciiAt(rule, text, next) == '\0' || !std::strchr(kDirectives, AsciiAt(rule, text, next))) {
-        return refuse(Fault::badFormat, pos, text.substr(static_cast<size_t>(pos), next < end ? SizeAt(rule, text, next) + 1U : 1U));
+        return refuse(Fault::badFormat, pos,
+                      text.substr(static_cast<size_t>(pos), next < end ? SizeAt(rule, text, next) + 1U : 1U));
       }
       ++pos;
     }
@@ -170,7 +180,7 @@ bool CReplacement::Parse(const CString& replacement, CharRule rule, Syntax synta
   };
   // What stands between a '{' at `brace` and its '}' at `close`.
   auto readVariable = [&](int brace, int close) {
-    const std::string inside = text.substr(static_cast<size_t>(brace + 1), static_cast<size_t>(close - brace - 1));
+    const std::string inside = Part(text, brace + 1, close);
     const size_t colon = inside.find(':');
     const std::string word = inside.substr(0, colon);
     const int afterColon = colon == std::string::npos ? close : brace + 1 + static_cast<int>(colon) + 1;
@@ -181,7 +191,8 @@ bool CReplacement::Parse(const CString& replacement, CharRule rule, Syntax synta
         return true;
       }
       const std::string width = inside.substr(colon + 1);
-      const bool digits = !width.empty() && width.size() <= 4 && width.find_first_not_of("0123456789") == std::string::npos;
+      const bool digits =
+          !width.empty() && width.size() <= 4 && width.find_first_not_of("0123456789") == std::string::npos;
       const int value = digits ? std::stoi(width) : 0;
       if (value < 1 || value > kWidestNumber) return refuse(Fault::badWidth, brace, width);
       add(Kind::number, std::string(), value);
@@ -193,10 +204,15 @@ bool CReplacement::Parse(const CString& replacement, CharRule rule, Syntax synta
       (kind == Kind::modified ? m_usesModified : m_usesExif) = true;
       return readFormat(kind, afterColon, colon == std::string::npos ? afterColon : close, brace);
     }
-    if (colon == std::string::npos) {
-      if (inside == "base") return add(Kind::base), true;
-      if (inside == "ext") return add(Kind::ext), true;
-      if (inside == "parent") return add(Kind::parent), m_usesParent = true, true;
+    static const struct {
+      const char* name;
+      Kind kind;
+    } kPlain[] = {{"base", Kind::base}, {"ext", Kind::ext}, {"parent", Kind::parent}};
+    for (const auto& plain : kPlain) {
+      if (inside != plain.name) continue;
+      add(plain.kind);
+      if (plain.kind == Kind::parent) m_usesParent = true;
+      return true;
     }
     return refuse(Fault::unknownVariable, brace, inside);
   };
@@ -219,7 +235,7 @@ bool CReplacement::Parse(const CString& replacement, CharRule rule, Syntax synta
         int close = pos + 2;
         while (close < length && AsciiAt(rule, text, close) != '}') close += SizeAt(rule, text, close);
         if (close >= length) return refuse(Fault::unclosedBrace, pos, std::string());
-        const std::string name = text.substr(static_cast<size_t>(pos + 2), static_cast<size_t>(close - pos - 2));
+        const std::string name = Part(text, pos + 2, close);
         int group = -1;
         if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
           group = name.size() > 4 ? groups.count + 1 : std::stoi(name);
@@ -250,16 +266,29 @@ bool CReplacement::Parse(const CString& replacement, CharRule rule, Syntax synta
     } else if (full && c == '\\') {
       const int after = pos + 1;
       switch (next) {
-        case '\\': literal += '\\'; break;
-        case 'U': add(Kind::upper); break;
-        case 'L': add(Kind::lower); break;
-        case 'E': add(Kind::endCase); break;
-        case 'u': add(Kind::nextUpper); break;
-        case 'l': add(Kind::nextLower); break;
+        case '\\':
+          literal += '\\';
+          break;
+        case 'U':
+          add(Kind::upper);
+          break;
+        case 'L':
+          add(Kind::lower);
+          break;
+        case 'E':
+          add(Kind::endCase);
+          break;
+        case 'u':
+          add(Kind::nextUpper);
+          break;
+        case 'l':
+          add(Kind::nextLower);
+          break;
         default:
           return refuse(Fault::badEscape, pos,
-                        after < length ? text.substr(static_cast<size_t>(after), static_cast<size_t>(SizeAt(rule, text, after)))
-                                       : std::string());
+                        after < length
+                            ? text.substr(static_cast<size_t>(after), static_cast<size_t>(SizeAt(rule, text, after)))
+                            : std::string());
       }
       pos += 2;
     } else {
@@ -290,7 +319,8 @@ bool CReplacement::Expand(const CString& name, const CNameMatch& match, const CF
         if (static_cast<size_t>(piece.value) < match.groups.size() &&
             match.groups[static_cast<size_t>(piece.value)].first >= 0) {
           const auto& group = match.groups[static_cast<size_t>(piece.value)];
-          writer.Append(name.str().substr(static_cast<size_t>(group.first), static_cast<size_t>(group.second - group.first)));
+          writer.Append(
+              name.str().substr(static_cast<size_t>(group.first), static_cast<size_t>(group.second - group.first)));
         }
         break;
       case Kind::number: {
@@ -341,8 +371,8 @@ bool CReplacement::NewName(const CNameMatcher& matcher, const CString& name, boo
                            CString& newName, NameFault& fault) const {
   fault = NameFault::none;
   const bool expanded = SubstituteMatchesBy(
-      matcher, name, all, [&](const CNameMatch& match, std::string& text) { return Expand(name, match, facts, text, fault); },
-      newName);
+      matcher, name, all,
+      [&](const CNameMatch& match, std::string& text) { return Expand(name, match, facts, text, fault); }, newName);
   if (!expanded) return false;
   if (HoldsSeparator(m_rule, newName.str())) {
     fault = NameFault::pathSeparator;

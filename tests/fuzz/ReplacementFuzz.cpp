@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CReplacement replacement;
   CReplacementRefusal refusal;
   if (!replacement.Parse(text, rule, CReplacement::Syntax::full, matcher.Groups(), refusal)) {
-    if (refusal.position < 0 || refusal.position >= static_cast<int>(text.size())) Fail("refused outside", refusal.position);
+    if (refusal.position < 0 || refusal.position >= static_cast<int>(text.size()))
+      Fail("refused outside", refusal.position);
     if (refusal.character > refusal.position) Fail("more characters than bytes", refusal.character);
     return 0;
   }

@@ -42,7 +42,9 @@ CFileFacts Facts() {
 struct Outcome {
   std::string name;  // the new name, or what refused or failed it
   friend bool operator==(const Outcome& a, const Outcome& b) { return a.name == b.name; }
-  friend std::ostream& operator<<(std::ostream& out, const Outcome& o) { return out << o.name << " [" << Hex(o.name) << "]"; }
+  friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << o.name << " [" << Hex(o.name) << "]";
+  }
 };
 
 // The whole new name of `name` through a pattern and the full syntax.
@@ -92,19 +94,16 @@ TEST(ReplacementTest, ExpansionTable) {
       {"a leading dot is no extension's", kBytes, "^.*$", "{base}|{ext}", ".bashrc", facts, ".bashrc|", false},
       {"a name without a dot", kBytes, "^.*$", "{base}|{ext}", "README", facts, "README|", false},
       {"a name ending in its dot", kBytes, "^.*$", "{base}|{ext}", "a.", facts, "a|.", false},
-      {"base and ext of the whole name, not of the match", kBytes, "IMG", "{ext}", "IMG.JPG", facts, ".JPG.JPG",
-       false},
+      {"base and ext of the whole name, not of the match", kBytes, "IMG", "{ext}", "IMG.JPG", facts, ".JPG.JPG", false},
       {"the folder's name", kBytes, "^", "{parent}_", "a.jpg", facts, "Trip_a.jpg", false},
       {"the modification time", kBytes, "^.*$", "{mtime:%Y-%m-%d_%H%M%S}", "a", facts, "2024-03-05_060708", false},
-      {"two-digit year, day of a leap year, a percent", kBytes, "^.*$", "{mtime:%y%j%%}", "a", facts, "24065%",
-       false},
+      {"two-digit year, day of a leap year, a percent", kBytes, "^.*$", "{mtime:%y%j%%}", "a", facts, "24065%", false},
       {"the EXIF date", kBytes, "^(.*)(\\.jpg)$", "{exif:%Y%m%d_%H%M%S}$2", "p.jpg", facts, "20231231_235958.jpg",
        false},
       {"the EXIF date's day of the year", kBytes, "^.*$", "{exif:%j}", "p", facts, "365", false},
       {"a file without an EXIF date fails", kBytes, "^.*$", "{exif:%Y}", "p.jpg", noExif, "failed: no EXIF date",
        false},
-      {"an impossible EXIF date is none", kBytes, "^.*$", "{exif:%Y}", "p.jpg", badExif, "failed: no EXIF date",
-       false},
+      {"an impossible EXIF date is none", kBytes, "^.*$", "{exif:%Y}", "p.jpg", badExif, "failed: no EXIF date", false},
       {"no EXIF date asked, none needed", kBytes, "^.*$", "{n}", "p.jpg", noExif, "7", false},
       {"no match, no EXIF date needed", kBytes, "^x", "{exif:%Y}", "p.jpg", noExif, "p.jpg", false},
       {"braces", kBytes, "^.*$", "{{n}}-}}{{", "a", facts, "{n}-}{", false},
@@ -123,26 +122,56 @@ TEST(ReplacementTest, ExpansionTable) {
       {"dollars and groups as before", kBytes, "^(a)(b)$", "$$$2$1${1}$0", "ab", facts, "$baaab", false},
       {"a backslash", kBytes, "^", "a\\\\", "b", facts, kWindowsBuild ? separatorFailure : "a\\b", false},
       {"a slash in the new name fails the file", kBytes, "^", "sub/", "a", facts, separatorFailure, false},
-      {"a slash from a date's FORMAT fails the file", kBytes, "^", "{mtime:%Y/}", "a", facts, separatorFailure,
-       false},
+      {"a slash from a date's FORMAT fails the file", kBytes, "^", "{mtime:%Y/}", "a", facts, separatorFailure, false},
       {"cp932: \\U leaves a double-byte character whole", kCp932, "^.*$", "\\U$0", "\x83\x69i.txt", facts,
        "\x83\x69I.TXT", false},
       {"cp932: \\L leaves ナ whole", kCp932, "^.*$", "\\L$0", "\x83\x69I", facts, "\x83\x69i", false},
-      {"cp932: full-width letters stay", kCp932, "^.*$", "\\L$0", "\x82\x60" "A", facts, "\x82\x60" "a", false},
-      {"cp932: half-width katakana stay", kCp932, "^.*$", "\\U$0", "\xB1" "a", facts, "\xB1" "A", false},
-      {"cp932: second bytes 7B, 7D, 5C are no brace or backslash", kCp932, "^", "\x83\x7B\x83\x7D\x95\x5C_", "a",
-       facts, "\x83\x7B\x83\x7D\x95\x5C_a", false},
-      {"cp932: 表 holds no separator", kCp932, "^", "\x95\x5C", "a", facts, "\x95\x5C" "a", false},
-      {"cp932: the last dot by characters", kCp932, "^.*$", "{base}|{ext}", "\x83\x69.a.b", facts,
-       "\x83\x69.a|.b", false},
-      {"utf-8: upper case by Unicode", kUtf8, "^.*$", "\\U$0", "stra\xC3\x9F" "e \xC3\xA4", facts,
-       "STRA\xC3\x9F" "E \xC3\x84", false},
+      {"cp932: full-width letters stay", kCp932, "^.*$", "\\L$0",
+       "\x82\x60"
+       "A",
+       facts,
+       "\x82\x60"
+       "a",
+       false},
+      {"cp932: half-width katakana stay", kCp932, "^.*$", "\\U$0",
+       "\xB1"
+       "a",
+       facts,
+       "\xB1"
+       "A",
+       false},
+      {"cp932: second bytes 7B, 7D, 5C are no brace or backslash", kCp932, "^", "\x83\x7B\x83\x7D\x95\x5C_", "a", facts,
+       "\x83\x7B\x83\x7D\x95\x5C_a", false},
+      {"cp932: 表 holds no separator", kCp932, "^", "\x95\x5C", "a", facts,
+       "\x95\x5C"
+       "a",
+       false},
+      {"cp932: the last dot by characters", kCp932, "^.*$", "{base}|{ext}", "\x83\x69.a.b", facts, "\x83\x69.a|.b",
+       false},
+      {"utf-8: upper case by Unicode", kUtf8, "^.*$", "\\U$0",
+       "stra\xC3\x9F"
+       "e \xC3\xA4",
+       facts,
+       "STRA\xC3\x9F"
+       "E \xC3\x84",
+       false},
       {"utf-8: lower case of sigma is simple", kUtf8, "^.*$", "\\L$0", "\xCE\xA3\xCE\x91\xCE\xA3", facts,
        "\xCF\x83\xCE\xB1\xCF\x83", false},
-      {"utf-8: \\u takes the title case", kUtf8, "^.*$", "\\u$0", "\xC7\x86" "emal", facts, "\xC7\x85" "emal",
+      {"utf-8: \\u takes the title case", kUtf8, "^.*$", "\\u$0",
+       "\xC7\x86"
+       "emal",
+       facts,
+       "\xC7\x85"
+       "emal",
        false},
       {"utf-8: a character changes its length", kUtf8, "^.*$", "\\L$0", "\xC8\xBA", facts, "\xE2\xB1\xA5", false},
-      {"utf-8: a stray byte stays", kUtf8, "^.*$", "\\U$0", "a\xFF" "b", facts, "A\xFF" "B", false},
+      {"utf-8: a stray byte stays", kUtf8, "^.*$", "\\U$0",
+       "a\xFF"
+       "b",
+       facts,
+       "A\xFF"
+       "B",
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -187,8 +216,7 @@ TEST(ReplacementTest, RefusalTable) {
       {"cp932: the position in characters", kCp932, "\x83\x41{x}", Fault::unknownVariable, 2, 1, "x"},
       {"cp932: a brace closed only by a second byte", kCp932, "{n\x83}", Fault::unclosedBrace, 0, 0, ""},
       {"cp932: an escape of a double-byte character", kCp932, "\\\x83\x69", Fault::badEscape, 0, 0, "\x83\x69"},
-      {"utf-8: the position in characters", kUtf8, "\xE3\x81\x82\xE3\x81\x82%{q}", Fault::unknownVariable, 7, 3,
-       "q"},
+      {"utf-8: the position in characters", kUtf8, "\xE3\x81\x82\xE3\x81\x82%{q}", Fault::unknownVariable, 7, 3, "q"},
   };
   CPatternGroups oneGroup;
   oneGroup.count = 1;
@@ -252,15 +280,9 @@ TEST(ReplacementTest, DatesAndDaysOfTheYear) {
     bool valid;
     int dayOfYear;
   } rows[] = {
-      {{2024, 12, 31, 23, 59, 60}, true, 366},
-      {{2023, 12, 31, 0, 0, 0}, true, 365},
-      {{2000, 2, 29, 0, 0, 0}, true, 60},
-      {{1900, 2, 29, 0, 0, 0}, false, 0},
-      {{2023, 4, 31, 0, 0, 0}, false, 0},
-      {{2023, 0, 1, 0, 0, 0}, false, 0},
-      {{2023, 1, 1, 24, 0, 0}, false, 0},
-      {{10000, 1, 1, 0, 0, 0}, false, 0},
-      {{0, 1, 1, 0, 0, 0}, true, 1},
+      {{2024, 12, 31, 23, 59, 60}, true, 366}, {{2023, 12, 31, 0, 0, 0}, true, 365}, {{2000, 2, 29, 0, 0, 0}, true, 60},
+      {{1900, 2, 29, 0, 0, 0}, false, 0},      {{2023, 4, 31, 0, 0, 0}, false, 0},   {{2023, 0, 1, 0, 0, 0}, false, 0},
+      {{2023, 1, 1, 24, 0, 0}, false, 0},      {{10000, 1, 1, 0, 0, 0}, false, 0},   {{0, 1, 1, 0, 0, 0}, true, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(FormatDateTime("%Y-%m-%d %H:%M:%S", row.time));

@@ -52,8 +52,8 @@ struct CReplacementRefusal {
     badEscape,        // `detail` the character after the backslash (empty at the end)
   };
   Fault fault = Fault::strayDollar;
-  int position = 0;   // byte offset of the construct in REPLACEMENT
-  int character = 0;  // the same counted in characters by the names' rule
+  int position = 0;    // byte offset of the construct in REPLACEMENT
+  int character = 0;   // the same counted in characters by the names' rule
   std::string detail;  // in the names' bytes
   int groups = 0;
 };
@@ -80,9 +80,10 @@ class CReplacement {
     full,    // also the variables, braces and backslash escapes above
   };
 
-  // Reads `text` (the names' bytes; `rule` is bytes, cp932 or utf8). False,
-  // with what is wrong and where, for anything the syntax does not take.
-  bool Parse(const CString& text, CharRule rule, Syntax syntax, const CPatternGroups& groups,
+  // Reads `source` (the names' bytes; `rule` is bytes, cp932 or utf8).
+  // False, with what is wrong and where, for anything the syntax does not
+  // take.
+  bool Parse(const CString& source, CharRule rule, Syntax syntax, const CPatternGroups& groups,
              CReplacementRefusal& refusal);
 
   // `text` as it is, for a search that is no pattern.
@@ -109,7 +110,21 @@ class CReplacement {
 
  private:
   struct Piece {
-    enum class Kind { text, group, number, base, ext, parent, modified, exif, upper, lower, endCase, nextUpper, nextLower };
+    enum class Kind {
+      text,
+      group,
+      number,
+      base,
+      ext,
+      parent,
+      modified,
+      exif,
+      upper,
+      lower,
+      endCase,
+      nextUpper,
+      nextLower
+    };
     Kind kind = Kind::text;
     std::string text;  // the literal, or a date's FORMAT
     int value = 0;     // the group's number, or {n:W}'s width

@@ -6,8 +6,7 @@ CDateTime LocalDateTime(long long secondsSinceEpoch) {
   // FILETIME counts 100 ns from 1601; the zone's rules for that very date
   // (summer time or not) come from SystemTimeToTzSpecificLocalTime, as
   // Explorer shows a file's time.
-  const unsigned long long ticks =
-      static_cast<unsigned long long>(secondsSinceEpoch + 11644473600LL) * 10000000ULL;
+  const unsigned long long ticks = static_cast<unsigned long long>(secondsSinceEpoch + 11644473600LL) * 10000000ULL;
   FILETIME fileTime;
   fileTime.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFULL);
   fileTime.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
