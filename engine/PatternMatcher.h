@@ -10,7 +10,7 @@
 
 #include "Matcher.h"
 #include "Mbcs.h"
-#include "Replacement.h"
+#include "replace/Replacement.h"
 
 // Why a search text or a replacement was refused, and the part of it
 // that the front end's message names.

@@ -1,4 +1,4 @@
-#include "ExifDate.h"
+#include "exif/ExifDate.h"
 
 #include <libexif/exif-data.h>
 

@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "replace/DateTime.h"
 
 namespace {
 

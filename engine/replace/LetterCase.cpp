@@ -1,4 +1,4 @@
-#include "LetterCase.h"
+#include "replace/LetterCase.h"
 
 namespace {
 

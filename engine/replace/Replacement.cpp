@@ -1,8 +1,8 @@
-#include "Replacement.h"
+#include "replace/Replacement.h"
 
 #include <cstring>
 
-#include "LetterCase.h"
+#include "replace/LetterCase.h"
 #include "Platform.h"
 
 namespace {

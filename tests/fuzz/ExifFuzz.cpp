@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ExifDate.h"
+#include "exif/ExifDate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536 + 64) return 0;

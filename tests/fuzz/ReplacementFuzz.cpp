@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "LetterCase.h"
+#include "replace/LetterCase.h"
 #include "PatternMatcher.h"
 #include "Platform.h"
-#include "Replacement.h"
+#include "replace/Replacement.h"
 
 namespace {
 

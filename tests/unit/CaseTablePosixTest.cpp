@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "LetterCase.h"
+#include "replace/LetterCase.h"
 
 namespace {
 

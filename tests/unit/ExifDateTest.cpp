@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ExifDate.h"
+#include "exif/ExifDate.h"
 #include "ExifJpeg.h"
-#include "Replacement.h"
+#include "replace/Replacement.h"
 
 namespace {
 

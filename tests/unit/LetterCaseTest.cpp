@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "LetterCase.h"
+#include "replace/LetterCase.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "DateTime.h"
-#include "Replacement.h"
+#include "replace/DateTime.h"
+#include "replace/Replacement.h"
 
 namespace {
 

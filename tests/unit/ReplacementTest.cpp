@@ -10,7 +10,7 @@
 
 #include "PatternMatcher.h"
 #include "Platform.h"
-#include "Replacement.h"
+#include "replace/Replacement.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "DateTime.h"
+#include "replace/DateTime.h"
 
 CDateTime LocalDateTime(long long secondsSinceEpoch) {
   const time_t seconds = static_cast<time_t>(secondsSinceEpoch);

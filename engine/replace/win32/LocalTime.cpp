@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "DateTime.h"
+#include "replace/DateTime.h"
 
 CDateTime LocalDateTime(long long secondsSinceEpoch) {
   // FILETIME counts 100 ns from 1601; the zone's rules for that very date

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "DateTime.h"
+#include "replace/DateTime.h"
 
 // How much of a file's beginning holds its EXIF: a JPEG's APP1 segment is
 // at most 64 KiB and comes among the first segments.

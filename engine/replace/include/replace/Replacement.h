@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "CString.h"
-#include "DateTime.h"
+#include "replace/DateTime.h"
 #include "Matcher.h"
 #include "Mbcs.h"
 
