@@ -42,22 +42,51 @@ const char* const kFileErrorTexts[] = {
 
 // The command line's journal for a pass over `dir`: one of the folder's own
 // (named by its identity) in the user's own place, so that passes over
-// different folders run at once and no other user can reach it. False
-// when there is no such place, with `journal` naming where it was sought.
-bool CommandJournal(const std::string& dir, CString& journal) {
+// different folders run at once and no other user can reach it. False,
+// with `fault` telling why, when there is no such place.
+bool CommandJournal(const std::string& dir, CString& journal, CPlaceFault& fault) {
   CString place;
-  if (!QueryUserPlace(place)) {
-    char temp[kSystemPathBuffer];
-    const unsigned length = QueryTempPath(temp, kSystemPathBuffer);
-    journal = length > 0 && length < kSystemPathBuffer ? CString(temp, static_cast<int>(length)) : CString();
+  if (!QueryJournalPlace(dir.c_str(), place, fault)) return false;
+  const std::string identity = CFolderLock::Identity(dir.c_str());
+  if (identity.empty()) {
+    fault = {CPlaceFault::Kind::folderUnknown, dir, 0};
     return false;
   }
-  const std::string identity = CFolderLock::Identity(dir.c_str());
-  journal = place + "nomvane-journal-" + identity.c_str();
-  return !identity.empty();
+  journal = place + kOwnJournalPrefix + identity.c_str();
+  return true;
 }
 
 }  // namespace
+
+void CCommand::TellPlaceFault(const CPlaceFault& fault) {
+  const MessageOperand path = PathOperand(fault.path);
+  switch (fault.kind) {
+    case CPlaceFault::Kind::foreign:
+      Tell(TrNoop("'{1}' belongs to another user, who made it first where Nomvane keeps your own locks and "
+                  "journals; nothing was renamed. Ask that user or an administrator to remove it"),
+           {path});
+      return;
+    case CPlaceFault::Kind::notPrivate:
+      Tell(TrNoop("'{1}', where Nomvane keeps your own locks and journals, is no folder that only you can enter (a "
+                  "link, a file, or open to others); nothing was renamed. Remove it, and the next run makes it anew"),
+           {path});
+      return;
+    case CPlaceFault::Kind::isTheFolder:
+      Tell(TrNoop("the temporary folder '{1}' is the folder being renamed, and the journal would lie among its "
+                  "files; nothing was renamed. Set TMP and TEMP to another folder"),
+           {path});
+      return;
+    case CPlaceFault::Kind::folderUnknown:
+      Tell(TrNoop("the folder '{1}' cannot be identified (was it removed or replaced?); nothing was renamed"), {path});
+      return;
+    case CPlaceFault::Kind::none:
+    case CPlaceFault::Kind::unusable:
+      break;
+  }
+  Tell(TrNoop("Nomvane's place for your own locks and journals cannot be made or opened at '{1}' ({2}); nothing "
+              "was renamed"),
+       {path, ProgramOperand(SystemErrorText(fault.error))});
+}
 
 int CCommand::Refuse(const char* message, const std::vector<MessageOperand>& operands, bool usage) {
   m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
@@ -101,6 +130,9 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   m_json = options.json;
   if (m_json) m_listing.ChooseJson();
   if (options.history) return RunHistory();
+  // What killed runs left of their own (not of the user's folders) goes
+  // before anything else takes a lock.
+  RemoveLeftOverLocksAndJournals();
   if (options.undo || options.redo) return RunUndo(options);
 
   // The window's checks, in its order; the first fault is the only one told.
@@ -222,7 +254,8 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
   CPassObserver none;
   CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
   PassOutcome outcome = PassOutcome::journalUnplaceable;
-  if (!CommandJournal(job.m_strDir.str(), job.m_strJournal)) {
+  CPlaceFault fault;
+  if (!CommandJournal(job.m_strDir.str(), job.m_strJournal, fault)) {
     // Nothing listed, nothing renamed: told below as the journal's refusal.
   } else if (options.dryRun) {
     CDryRunMedium simulation;
@@ -258,9 +291,19 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
                 "finished"),
          {ArgumentOperand(job.m_strDir.str())});
   } else if (outcome != PassOutcome::done) {
-    Tell(TrNoop("the journal of renamed files cannot be made at '{1}'; nothing was renamed. Make the temporary "
-                "directory writable, or choose another one"),
-         {ArgumentOperand(job.m_strJournal.str())});
+    // The journal was placed, so its folder's lock, or the journal itself,
+    // could not be had: the lock tells why when it was the lock.
+    if (fault.kind == CPlaceFault::Kind::none) {
+      CFolderLock lock;
+      if (lock.TryAcquire(job.m_strDir) == CFolderLock::Take::unplaceable) fault = lock.Fault();
+    }
+    if (fault.kind == CPlaceFault::Kind::none) {
+      Tell(TrNoop("the journal of renamed files cannot be made at '{1}'; nothing was renamed. Make the temporary "
+                  "directory writable, or choose another one"),
+           {ArgumentOperand(job.m_strJournal.str())});
+    } else {
+      TellPlaceFault(fault);
+    }
   }
   m_listing.ShowBar();
   return outcome;

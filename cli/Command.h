@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileException.h"
+#include "FolderLock.h"
 #include "History.h"
 #include "ResultText.h"
 #include "Options.h"
@@ -92,6 +93,9 @@ class CCommand {
               const CNameMatcher* matcher);
   // A folder of the tree by its path inside DIR (DIR itself as given).
   MessageOperand FolderOperand(const CString& dir, const std::vector<CString>& parts) const;
+  // Why no lock, or no journal, of the user's own could be had, and what
+  // to do, on standard error.
+  void TellPlaceFault(const CPlaceFault& fault);
   // A note on standard error in the user's language.
   void Tell(const char* message, const std::vector<MessageOperand>& operands);
 

@@ -205,6 +205,13 @@ int CCommand::RunUndo(const CommandOptions& options) {
     return ReportHistoryRefusal(refusal, false);
   }
   ReportProblems(history, told);
+  if (!result.busy.IsEmpty() && result.lockUnplaceable) {
+    CFolderLock lock;
+    if (lock.TryAcquire(result.busy) == CFolderLock::Take::unplaceable) {
+      TellPlaceFault(lock.Fault());
+      return kExitFileError;
+    }
+  }
   if (!result.busy.IsEmpty()) {
     m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
     m_output.WriteMessage(OutStream::err,

@@ -40,3 +40,7 @@ struct MessagePiece {
 std::vector<MessagePiece> SplitMessage(const std::string& message, size_t operands);
 // The message with its operands put in, all of them program texts.
 std::string FillMessage(const std::string& message, const std::vector<std::string>& operands);
+
+// The system's own words for one of its error numbers (POSIX: errno's
+// text; Windows: the error code).
+std::string SystemErrorText(long error);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "Messages.h"
@@ -43,3 +44,5 @@ bool MessagesInJapanese() {
   static const char kProbe[] = "renamed";
   return std::string(Tr(kProbe)) != kProbe;
 }
+
+std::string SystemErrorText(long error) { return std::strerror(static_cast<int>(error)); }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Messages.h"
 #include "MessageTable.h"
@@ -27,3 +28,5 @@ const char* Tr(const char* english) {
 }
 
 bool MessagesInJapanese() { return g_japanese; }
+
+std::string SystemErrorText(long error) { return "Windows error " + std::to_string(error); }

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -5,97 +6,186 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "FolderLock.h"
 #include "HeldFolder.h"
-#include "System.h"
 
 namespace {
 
-// A directory of the user's own with mode 0700, made so when missing.
-bool PrivateDirectory(const std::string& path) {
+// Where the places of the user's own may lie, in the order of choice: for
+// locks /run/lock first, which a service's private /tmp does not hide.
+const char* const kLockBases[] = {"/run/lock", "/tmp", "/var/tmp"};
+const char* const kJournalBases[] = {"/tmp", "/var/tmp"};
+const char* const kAllBases[] = {"/run/lock", "/tmp", "/var/tmp"};
+
+struct FolderId {
+  unsigned long long dev = 0, ino = 0;
+};
+
+bool ParseIdentity(const std::string& identity, FolderId& id) {
+  int used = 0;
+  return std::sscanf(identity.c_str(), "%llx-%llx%n", &id.dev, &id.ino, &used) == 2 &&
+         static_cast<size_t>(used) == identity.size();
+}
+
+// A system folder that can hold a place of the user's: root's, and nobody
+// else can move or remove the entries of others in it (sticky, or writable
+// by root alone), so that the place cannot be taken away from under a
+// running pass and replaced.
+bool IsSystemBase(const char* base, const FolderId& folder) {
+  struct stat st;
+  if (lstat(base, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0) return false;
+  if ((st.st_mode & S_ISVTX) == 0 && (st.st_mode & 0022) != 0) return false;
+  // A place made in the folder being renamed would be made among its files.
+  return !(st.st_dev == folder.dev && st.st_ino == folder.ino);
+}
+
+template <size_t N>
+bool ChooseBase(const char* const (&bases)[N], const FolderId& folder, std::string& base, CPlaceFault& fault) {
+  for (const char* candidate : bases) {
+    if (IsSystemBase(candidate, folder)) {
+      base = candidate;
+      return true;
+    }
+  }
+  fault = {CPlaceFault::Kind::unusable, bases[0], ENOENT};
+  return false;
+}
+
+std::string PlaceUnder(const std::string& base) { return base + "/nomvane-" + std::to_string(geteuid()); }
+
+// nomvane-UID under `base`, made with mode 0700 when missing and taken only
+// when it is a folder of the user's with exactly that mode (not a link):
+// then nobody else can reach what lies in it. With a slash at its end.
+bool PrivatePlace(const std::string& base, std::string& place, CPlaceFault& fault) {
+  const std::string path = PlaceUnder(base);
   if (mkdir(path.c_str(), 0700) == 0) {
-    // The umask may have taken bits from the new directory's mode.
-    if (chmod(path.c_str(), 0700) != 0) return false;
+    // The umask may have taken bits from the new folder's mode.
+    if (chmod(path.c_str(), 0700) != 0) {
+      fault = {CPlaceFault::Kind::unusable, path, errno};
+      return false;
+    }
   } else if (errno != EEXIST) {
+    fault = {CPlaceFault::Kind::unusable, path, errno};
     return false;
   }
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-         (st.st_mode & 07777) == 0700;
-}
-
-// $XDG_RUNTIME_DIR/nomvane when XDG_RUNTIME_DIR is set, else nomvane-UID
-// in `base`, checked as PrivateDirectory checks it; with a slash at its end.
-bool PrivatePlace(const std::string& base, std::string& place) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/') {
-    place = std::string(runtime) + "/nomvane";
-  } else {
-    place = base + (base.back() == '/' ? "" : "/") + "nomvane-" + std::to_string(geteuid());
+  if (lstat(path.c_str(), &st) != 0) {
+    fault = {CPlaceFault::Kind::unusable, path, errno};
+    return false;
   }
-  if (!PrivateDirectory(place)) return false;
-  place += '/';
+  if (st.st_uid != geteuid()) {
+    fault = {CPlaceFault::Kind::foreign, path, 0};
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || (st.st_mode & 07777) != 0700) {
+    fault = {CPlaceFault::Kind::notPrivate, path, 0};
+    return false;
+  }
+  place = path + "/";
   return true;
 }
+
+bool FolderIdOf(const char* dir, FolderId& id) {
+  struct stat st;
+  if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  return true;
+}
+
+// The lock file's flock taken without waiting, with the path still naming
+// that file: a holder removes its file as it lets go, and whoever opened it
+// just before then holds the lock of a file no longer there.
+bool LockNamedFile(int fd, const std::string& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
-bool QueryUserPlace(CString& dir) {
-  char temp[4096];
-  const unsigned length = QueryTempPath(temp, sizeof temp);
-  if (length == 0 || length >= sizeof temp) return false;
-  std::string place;
-  if (!PrivatePlace(std::string(temp, length), place)) return false;
-  dir = place;
+bool QueryJournalPlace(const char* dir, CString& place, CPlaceFault& fault) {
+  FolderId folder;
+  if (!FolderIdOf(dir, folder)) {
+    fault = {CPlaceFault::Kind::folderUnknown, dir, 0};
+    return false;
+  }
+  std::string base, found;
+  if (!ChooseBase(kJournalBases, folder, base, fault) || !PrivatePlace(base, found, fault)) return false;
+  place = found;
   return true;
 }
 
+bool IsOwnPlace(const char* dir) {
+  FolderId folder;
+  if (!FolderIdOf(dir, folder)) return false;
+  for (const char* base : kAllBases) {
+    struct stat st;
+    if (lstat(PlaceUnder(base).c_str(), &st) == 0 && st.st_dev == folder.dev && st.st_ino == folder.ino) return true;
+  }
+  return false;
+}
+
 std::string CFolderLock::Identity(const char* dir) {
-  struct stat st;
-  if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+  FolderId id;
+  if (!FolderIdOf(dir, id)) return std::string();
   char text[48];
-  std::snprintf(text, sizeof text, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
+  std::snprintf(text, sizeof text, "%llx-%llx", id.dev, id.ino);
   return text;
 }
 
-CFolderLock::Take CFolderLock::TryAcquire(const char* dir) { return TryAcquireFor(Identity(dir)); }
+CFolderLock::Take CFolderLock::TryAcquire(const char* dir) { return TryAcquireFor(Identity(dir), dir); }
 
-CFolderLock::Take CFolderLock::TryAcquire(const CHeldFolder& folder) { return TryAcquireFor(folder.Identity()); }
+CFolderLock::Take CFolderLock::TryAcquire(const CHeldFolder& folder) {
+  return TryAcquireFor(folder.Identity(), folder.Path().str());
+}
 
-CFolderLock::Take CFolderLock::TryAcquireFor(const std::string& identity) {
+CFolderLock::Take CFolderLock::TryAcquireFor(const std::string& identity, const std::string& dir) {
   Release();
-  // Not in the temporary directory: two copies given different ones must
-  // still meet at one lock.
-  std::string place;
-  if (identity.empty() || !PrivatePlace("/tmp", place)) return Take::unplaceable;
+  if (identity.empty()) {
+    m_fault = {CPlaceFault::Kind::folderUnknown, dir, 0};
+    return Take::unplaceable;
+  }
+  return TryAcquireIdentity(identity);
+}
+
+CFolderLock::Take CFolderLock::TryAcquireIdentity(const std::string& identity) {
+  Release();
+  m_fault = CPlaceFault();
+  FolderId folder;
+  std::string base, place;
+  if (!ParseIdentity(identity, folder)) {
+    m_fault = {CPlaceFault::Kind::folderUnknown, identity, 0};
+    return Take::unplaceable;
+  }
+  if (!ChooseBase(kLockBases, folder, base, m_fault) || !PrivatePlace(base, place, m_fault)) return Take::unplaceable;
   const std::string path = place + "folder-" + identity + ".lock";
-  // The holder removes the lock file as it lets go; whoever opened that
-  // file just before holds a lock on a file no longer there, and tries
-  // again on the one the path names now.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Take::unplaceable;
+    if (fd < 0) {
+      m_fault = {CPlaceFault::Kind::unusable, path, errno};
+      return Take::unplaceable;
+    }
     struct stat held;
     if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != geteuid()) {
       close(fd);
+      m_fault = {CPlaceFault::Kind::notPrivate, path, 0};
       return Take::unplaceable;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const bool busy = errno == EWOULDBLOCK;
-      close(fd);
-      return busy ? Take::busy : Take::unplaceable;
-    }
-    struct stat named;
-    if (lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    if (LockNamedFile(fd, path)) {
       m_handle = fd;
       m_path = path;
       return Take::taken;
     }
+    const bool busy = errno == EWOULDBLOCK;
     close(fd);
+    if (busy) return Take::busy;
   }
   return Take::busy;
 }
@@ -108,4 +198,41 @@ void CFolderLock::Release() {
   close(static_cast<int>(m_handle));
   m_handle = -1;
   m_path.clear();
+}
+
+void RemoveLeftOverLocksAndJournals() {
+  for (const char* base : kAllBases) {
+    const std::string place = PlaceUnder(base);
+    struct stat st;
+    // Only a place that is the user's own, as a pass would take it; none is
+    // made here.
+    if (lstat(place.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 07777) != 0700) {
+      continue;
+    }
+    DIR* listing = opendir(place.c_str());
+    if (!listing) continue;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
+    closedir(listing);
+    for (const std::string& name : names) {
+      const std::string path = place + "/" + name;
+      if (StartsWith(name, "folder-") && name.size() > 12 && name.compare(name.size() - 5, 5, ".lock") == 0) {
+        // Whatever version or place made it: free is stale.
+        const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && LockNamedFile(fd, path)) {
+          unlink(path.c_str());
+        }
+        close(fd);
+      } else if (StartsWith(name, kOwnJournalPrefix)) {
+        // A journal belongs to a pass that holds its folder's lock.
+        CFolderLock lock;
+        if (lock.TryAcquireIdentity(name.substr(std::string(kOwnJournalPrefix).size())) == CFolderLock::Take::taken &&
+            lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+          unlink(path.c_str());
+        }
+      }
+    }
+  }
 }

@@ -55,13 +55,14 @@ FolderInvariant CliFixture::Invariant(const std::string& folder, std::vector<std
   return FolderInvariant(folder.empty() ? dir.path() : folder, {temp.path()}, std::move(ignored));
 }
 
-std::vector<std::string> CliFixture::JournalsLeft() const {
+std::vector<std::string> CliFixture::JournalsLeft(const std::string& folder) const {
+  const std::string passed = folder.empty() ? dir.path() : folder;
   std::vector<std::string> left;
   CString place;
-  if (QueryUserPlace(place)) {
-    for (const std::string& name : ListNames(std::string(place.GetString(), place.GetLength() - 1))) {
-      if (name.compare(0, 16, "nomvane-journal-") == 0) left.push_back(name);
-    }
+  CPlaceFault fault;
+  if (QueryJournalPlace(passed.c_str(), place, fault)) {
+    const std::string name = kOwnJournalPrefix + CFolderLock::Identity(passed.c_str());
+    if (Exists(place.str() + name)) left.push_back(name);
   }
   if (Exists(journal)) left.push_back(journal);
   return left;
@@ -89,7 +90,7 @@ void CliFixture::CheckPass(const PassRow& row) {
   EXPECT_EQ(pass.out, dry.out) << "the dry run lists what the pass does";
   EXPECT_EQ(pass.status, dry.status);
   EXPECT_EQ(Sorted(row.after), ListNames(each.path()));
-  EXPECT_EQ(std::vector<std::string>{}, JournalsLeft());
+  EXPECT_EQ(std::vector<std::string>{}, JournalsLeft(each.path()));
   if (kWindows) {
     EXPECT_TRUE(pass.crlf) << "a Windows pipe gets CR LF line ends";
   }

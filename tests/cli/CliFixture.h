@@ -78,9 +78,12 @@ class CliFixture : public ::testing::Test {
   // (and the usage, which ends in the pointer to --help) on standard error,
   // and `folder` and the journals' places as they were.
   void CheckRefusal(const RefusalRow& row, const std::string& folder);
-  // The journals that passes left behind: the command line's own, in the
-  // user's own place, and the window's, in the temporary directory.
-  std::vector<std::string> JournalsLeft() const;
+  // The journals that passes over `folder` (the fixture's `dir` unless
+  // told) left behind: the command line's own, in the user's own place,
+  // and the window's, in the temporary directory. (The user's place is
+  // every run's of the user, so only the journal named for that folder is
+  // looked for.)
+  std::vector<std::string> JournalsLeft(const std::string& folder = std::string()) const;
 
   const std::string startDirectory = CurrentDirectory();
   TempDirectoryRestored restored;  // made first, gone last

@@ -410,9 +410,19 @@ TEST_F(CliTest, FileErrorEndsThePassAndKeepsEarlierRenames) {
   EXPECT_EQ(1u, JournalsLeft().size()) << "the journal stays for the next pass, as the window leaves it";
 }
 
+// Windows: the journal lies in the temporary folder, which may be missing.
+// POSIX: the command line's journal never lies where TMPDIR says, so a
+// missing one changes nothing.
 TEST_F(CliTest, JournalThatCannotBePlacedRenamesNothing) {
   MakeFiles(dir, {"IMG_1.jpg"});
   SetTempDirectory(temp / "missing");
+  if (!kWindows) {
+    const CliResult result = RunCli({dir.path(), "IMG", "pic"});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(std::vector<std::string>{"pic_1.jpg"}, ListNames(dir.path()));
+    EXPECT_FALSE(Exists(temp / "missing"));
+    return;
+  }
   for (const char* dryRun : {"--first", "--dry-run"}) {
     SCOPED_TRACE(dryRun);
     const CliResult result = RunCli({dryRun, dir.path(), "IMG", "pic"});

@@ -69,13 +69,15 @@ std::string Listing(const FolderInvariant::Tree& tree) {
 FolderInvariant::FolderInvariant(std::string folder, std::vector<std::string> watched, std::vector<std::string> ignored)
     : m_folder(std::move(folder)), m_watched(std::move(watched)), m_ignored(std::move(ignored)) {
 #ifndef _WIN32
-  // The user's own place for the command line's journals and locks (in the
-  // temporary directory when there is no runtime directory): the journals'
-  // place, as the window's journal is. Made now, so that its coming is no
-  // change either. (On Windows it is the temporary directory itself, where
-  // the journals go again at the pass's end.)
+  // The user's own place for the command line's journal of a pass over the
+  // folder: the journals' place, as the window's journal is. Made now, so
+  // that its coming is no change either. (On Windows it is the temporary
+  // directory itself, where the journals go again at the pass's end.)
   CString place;
-  if (QueryUserPlace(place)) m_ignored.emplace_back(place.GetString(), place.GetLength() - 1);
+  CPlaceFault fault;
+  if (QueryJournalPlace(m_folder.c_str(), place, fault)) {
+    m_ignored.emplace_back(place.GetString(), place.GetLength() - 1);
+  }
 #endif
   m_before = Snapshot(m_folder);
   std::vector<std::string> skipped = m_ignored;

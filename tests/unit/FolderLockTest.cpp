@@ -16,13 +16,21 @@
 #include "LockHolder.h"
 #include "TestDir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <functional>
 #endif
 
 namespace {
@@ -191,109 +199,248 @@ TEST_F(FolderLockTest, TwoProcessesRacingNeverHoldItAtOnce) {
   }
 }
 
-// The lock files and the journals lie in the user's own place, which must
-// be a directory of the user's with mode 0700 and nothing else.
-TEST_F(FolderLockTest, TheUsersPlaceIsMadePrivateAndAnyOtherIsRefused) {
-  TestDir runtime;
-  SetEnvironment("XDG_RUNTIME_DIR", runtime.path());
-  const std::string place = runtime / "nomvane";
-  CString got;
-  ASSERT_TRUE(QueryUserPlace(got));
-  EXPECT_EQ(place + "/", got.str());
-  struct stat st;
-  ASSERT_EQ(0, lstat(place.c_str(), &st));
-  EXPECT_EQ(0700u, st.st_mode & 07777u);
-  {
-    CFolderLock lock;
-    ASSERT_STREQ("taken", TakeName(lock.TryAcquire(Folder().c_str())));
-    EXPECT_EQ(1u, ListNames(place).size()) << "its lock file lies there";
+const char* FaultName(CPlaceFault::Kind kind) {
+  switch (kind) {
+    case CPlaceFault::Kind::none:
+      return "none";
+    case CPlaceFault::Kind::folderUnknown:
+      return "folderUnknown";
+    case CPlaceFault::Kind::foreign:
+      return "foreign";
+    case CPlaceFault::Kind::notPrivate:
+      return "notPrivate";
+    case CPlaceFault::Kind::isTheFolder:
+      return "isTheFolder";
+    case CPlaceFault::Kind::unusable:
+      return "unusable";
   }
-  EXPECT_EQ(std::vector<std::string>{}, ListNames(place)) << "and goes with the lock";
+  return "?";
+}
 
-  TestDir target;
+// Runs `body` in a child process that sees `runLock` as /run/lock (a mount
+// namespace of its own, so that no other run of the machine meets the
+// entries a test makes there) and answers what `body` returned; empty
+// when no such child can be made (not root).
+std::string WithRunLock(const std::string& runLock, const std::function<std::string()>& body) {
+  int report[2];
+  if (pipe(report) != 0) return std::string();
+  const pid_t pid = fork();
+  if (pid < 0) return std::string();
+  if (pid == 0) {
+    close(report[0]);
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(runLock.c_str(), "/run/lock", nullptr, MS_BIND, nullptr) != 0) {
+      _exit(1);
+    }
+    const std::string text = body();
+    const bool written = write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(written ? 0 : 1);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  close(report[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
+}
+
+// The lock lies in nomvane-UID under /run/lock, whatever the environment
+// names; any entry there that is not a folder of the user's own with mode
+// 0700 is refused, and the refusal says what stands there. Another user
+// made the place first: told as another user's.
+TEST_F(FolderLockTest, TheLockLivesUnderRunLockWhateverTheEnvironmentAndAnyOtherEntryThereIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for a /run/lock of the test's own and another user";
+  TestDir runLock;
+  ASSERT_EQ(0, chmod(runLock.path().c_str(), 01777));
+  TestDir elsewhere;
+  const std::string place = runLock / ("nomvane-" + std::to_string(geteuid()));
+  const std::string mine = elsewhere / "mine";
+  MakeDirectory(mine);
+  chmod(mine.c_str(), 0700);
   struct Row {
     const char* name;
-    void (*make)(const std::string& place, const std::string& target);
-    bool needsRoot;
+    void (*make)(const std::string& place, const std::string& mine);
+    std::string expected;  // the take, the fault's kind and its path
   } rows[] = {
-      {"open to the group and others", [](const std::string& p, const std::string&) { chmod(p.c_str(), 0755); },
-       false},
-      {"a file", [](const std::string& p, const std::string&) {
-         rmdir(p.c_str());
-         MakeFile(p);
-       },
-       false},
-      {"a link to a directory of the user's", [](const std::string& p, const std::string& t) {
-         rmdir(p.c_str());
-         chmod(t.c_str(), 0700);
-         if (symlink(t.c_str(), p.c_str()) != 0) ADD_FAILURE() << "symlink";
-       },
-       false},
-      {"another user's (as root)",
+      {"nothing there yet", [](const std::string&, const std::string&) {}, "taken none "},
+      {"another user's folder",
        [](const std::string& p, const std::string&) {
+         MakeDirectory(p);
+         chmod(p.c_str(), 0700);
          if (chown(p.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
        },
-       true},
+       "unplaceable foreign /run/lock/nomvane-0"},
+      {"another user's link to the user's folder",
+       [](const std::string& p, const std::string& m) {
+         if (symlink(m.c_str(), p.c_str()) != 0 || lchown(p.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "symlink";
+       },
+       "unplaceable foreign /run/lock/nomvane-0"},
+      {"the user's link to the user's folder",
+       [](const std::string& p, const std::string& m) {
+         if (symlink(m.c_str(), p.c_str()) != 0) ADD_FAILURE() << "symlink";
+       },
+       "unplaceable notPrivate /run/lock/nomvane-0"},
+      {"a file", [](const std::string& p, const std::string&) { MakeFile(p); },
+       "unplaceable notPrivate /run/lock/nomvane-0"},
+      {"open to the group and others",
+       [](const std::string& p, const std::string&) {
+         MakeDirectory(p);
+         chmod(p.c_str(), 0755);
+       },
+       "unplaceable notPrivate /run/lock/nomvane-0"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.needsRoot && geteuid() != 0) continue;
-    rmdir(place.c_str());
-    unlink(place.c_str());
-    ASSERT_TRUE(QueryUserPlace(got)) << "made anew";
-    row.make(place, target.path());
-    EXPECT_FALSE(QueryUserPlace(got));
-    CFolderLock lock;
-    EXPECT_STREQ("unplaceable", TakeName(lock.TryAcquire(Folder().c_str())));
-    unlink(place.c_str());
-    chmod(place.c_str(), 0700);
+    std::system(("rm -rf '" + place + "'").c_str());
+    row.make(place, mine);
+    const std::string got = WithRunLock(runLock.path(), [&] {
+      // Nothing the environment names is the place.
+      setenv("XDG_RUNTIME_DIR", elsewhere.path().c_str(), 1);
+      setenv("TMPDIR", elsewhere.path().c_str(), 1);
+      setenv("HOME", elsewhere.path().c_str(), 1);
+      CFolderLock lock;
+      const CFolderLock::Take take = lock.TryAcquire(Folder().c_str());
+      std::string text = std::string(TakeName(take)) + " " + FaultName(lock.Fault().kind) + " " + lock.Fault().path;
+      const std::string file = "/run/lock/nomvane-0/folder-" + CFolderLock::Identity(Folder().c_str()) + ".lock";
+      if (take == CFolderLock::Take::taken && !Exists(file)) text += " (no lock file at " + file + ")";
+      return text;
+    });
+    EXPECT_EQ(row.expected, got);
   }
+  // The place made by the first row: the user's, owner-only; the lock file
+  // went with the lock, and nothing lies where the environment pointed.
+  std::system(("rm -rf '" + place + "'").c_str());
+  WithRunLock(runLock.path(), [&] {
+    CFolderLock lock;
+    lock.TryAcquire(Folder().c_str());
+    return std::string("held");
+  });
+  struct stat st;
+  ASSERT_EQ(0, lstat(place.c_str(), &st));
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(0700u, st.st_mode & 07777u);
+  EXPECT_EQ(std::vector<std::string>{}, ListNames(place));
+  EXPECT_EQ(std::vector<std::string>{"mine"}, ListNames(elsewhere.path()));
 }
 
-// Another user's copy over the same folder takes its own lock in its own
-// place: it can neither block this user's pass nor reach this user's place.
-TEST_F(FolderLockTest, AnotherUserCannotBlockTheLockOrReachItsPlace) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be another user";
-  TestDir runtime;
-  SetEnvironment("XDG_RUNTIME_DIR", "");
-  chmod(area.path().c_str(), 0755);
-  chmod(Folder().c_str(), 0777);
-  CString place;
-  ASSERT_TRUE(QueryUserPlace(place));
-  int ready[2], go[2];
-  ASSERT_EQ(0, pipe(ready));
-  ASSERT_EQ(0, pipe(go));
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    close(go[1]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-    // This user's lock over the folder, in its own place, held.
-    CFolderLock lock;
-    char answer = lock.TryAcquire(Folder().c_str()) == CFolderLock::Take::taken ? 't' : 'n';
-    // Root's place cannot be listed, nor a file created in it.
-    const std::string foreign = place.str() + "planted";
-    const int fd = open(foreign.c_str(), O_CREAT | O_WRONLY, 0600);
-    if (fd >= 0 || errno != EACCES) answer = 'p';
-    if (write(ready[1], &answer, 1) != 1) _exit(11);
-    char byte;
-    while (read(go[0], &byte, 1) < 0) {
-    }
-    _exit(0);
+// A lock file and a journal that a killed run left in the user's places go
+// with the next run's clean-up; those of a running copy stay.
+TEST_F(FolderLockTest, WhatKilledRunsLeftGoesAndWhatRunningCopiesHoldStays) {
+  const std::string identity = CFolderLock::Identity(Folder().c_str());
+  const std::string otherIdentity = CFolderLock::Identity((area / "other").c_str());
+  CString journalPlace;
+  CPlaceFault fault;
+  ASSERT_TRUE(QueryJournalPlace(Folder().c_str(), journalPlace, fault)) << FaultName(fault.kind) << " " << fault.path;
+  const std::string journal = journalPlace.str() + kOwnJournalPrefix + identity;
+  const std::string heldJournal = journalPlace.str() + kOwnJournalPrefix + otherIdentity;
+  {
+    // A holder killed: its lock file stays where it was.
+    LockHolder killed(Folder(), LockKind::folder);
+    killed.Crash();
   }
-  close(ready[1]);
-  close(go[0]);
-  char answer = 0;
-  ASSERT_EQ(1, read(ready[0], &answer, 1));
-  EXPECT_EQ('t', answer) << "n: the other user could not take its own lock; p: it reached root's place";
+  MakeFile(journal, Folder() + "/a\n");
+  LockHolder running(area / "other", LockKind::folder);
+  MakeFile(heldJournal, (area / "other") + "/b\n");
+  const std::string lockPlace = "/run/lock/nomvane-" + std::to_string(geteuid()) + "/";
+  const std::string staleLock = lockPlace + "folder-" + identity + ".lock";
+  const std::string heldLock = lockPlace + "folder-" + otherIdentity + ".lock";
+  EXPECT_TRUE(Exists(staleLock)) << "the killed holder's lock file";
+  RemoveLeftOverLocksAndJournals();
+  EXPECT_FALSE(Exists(staleLock));
+  EXPECT_FALSE(Exists(journal));
+  EXPECT_TRUE(Exists(heldLock)) << "a running copy's lock stays";
+  EXPECT_TRUE(Exists(heldJournal)) << "and so does its journal";
+  running.Finish();
+  RemoveLeftOverLocksAndJournals();
+  EXPECT_FALSE(Exists(heldJournal)) << "once its copy has gone (a kill: the next run)";
+}
+
+#endif
+
+#ifdef _WIN32
+
+std::string UserSidText() {
+  HANDLE token = nullptr;
+  char buffer[256];
+  DWORD size = 0;
+  char* text = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
+  const BOOL known = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+  CloseHandle(token);
+  if (!known || !ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return std::string();
+  const std::string sid = text;
+  LocalFree(text);
+  return sid;
+}
+
+// The security of a kernel object as SDDL: its owner and its DACL.
+std::string SecurityOf(HANDLE object) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                      nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return "?";
+  }
+  char* text = nullptr;
+  ULONG length = 0;
+  std::string sddl = "?";
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, &length)) {
+    sddl = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return sddl;
+}
+
+// The lock is a mutex in the namespace that every session shares (a
+// scheduled task and the desktop meet there; Local\ is one per session),
+// named by the user's SID, owned by the user and open to the user alone.
+// A name that another user made first (another owner, or a DACL that
+// refuses this user) is refused as another user's and never shared.
+// (Wine runs every process in one session and as one user: the squats are
+// made here with another owner's SID, which Wine lets any process set.)
+TEST_F(FolderLockTest, TheLockIsAMutexOfAllSessionsThatOnlyTheUserOwnsAndOpens) {
+  const std::string sid = UserSidText();
+  ASSERT_FALSE(sid.empty());
+  const std::string name = "Global\\Nomvane." + sid + ".Folder." + CFolderLock::Identity(Folder().c_str());
+  {
+    CFolderLock lock;
+    ASSERT_STREQ("taken", TakeName(lock.TryAcquire(Folder().c_str())));
+    HANDLE seen = OpenMutexA(READ_CONTROL | SYNCHRONIZE, FALSE, name.c_str());
+    ASSERT_NE(nullptr, seen) << name;
+    EXPECT_EQ("O:" + sid + "D:P(A;;GA;;;" + sid + ")", SecurityOf(seen));
+    CloseHandle(seen);
+  }
+  struct Row {
+    const char* name;
+    std::string security;
+  } rows[] = {
+      {"another owner, open to everyone", "O:S-1-5-21-1-2-3-4D:P(A;;GA;;;WD)"},
+      {"open to another user only", "O:S-1-5-21-1-2-3-4D:P(A;;GA;;;S-1-5-21-1-2-3-4)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(row.security.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    HANDLE squat = CreateMutexA(&attributes, FALSE, name.c_str());
+    const DWORD made = GetLastError();
+    LocalFree(descriptor);
+    ASSERT_NE(nullptr, squat);
+    // (A mutex of an earlier test in this process may still be open under
+    // the name, when the folder got that test's file index again.)
+    ASSERT_NE(static_cast<DWORD>(ERROR_ALREADY_EXISTS), made) << "the name was not free for the other user";
+    CFolderLock lock;
+    EXPECT_STREQ("unplaceable", TakeName(lock.TryAcquire(Folder().c_str())));
+    EXPECT_EQ(CPlaceFault::Kind::foreign, lock.Fault().kind);
+    EXPECT_EQ(name, lock.Fault().path);
+    CloseHandle(squat);
+  }
   CFolderLock lock;
-  EXPECT_STREQ("taken", TakeName(lock.TryAcquire(Folder().c_str()))) << "the other user's lock blocks nothing";
-  close(go[1]);
-  close(ready[0]);
-  int status = -1;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_STREQ("taken", TakeName(lock.TryAcquire(Folder().c_str()))) << "the user's own once the name is free";
 }
 
 #endif

@@ -122,8 +122,8 @@ void SetEnvironment(const std::string& name, const std::string& value) {
 }
 
 TempDirectoryRestored::TempDirectoryRestored() {
-  // The user's own place for locks and journals follows XDG_RUNTIME_DIR,
-  // the history XDG_STATE_HOME.
+  // Some tests also change XDG_RUNTIME_DIR, which the program never reads;
+  // the history follows XDG_STATE_HOME.
   for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_STATE_HOME"}) {
     const char* value = std::getenv(name);
     m_saved.emplace_back(name, value ? value : "\x01");
