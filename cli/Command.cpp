@@ -378,6 +378,7 @@ int CCommand::ReportHistoryRefusal(const CHistoryRefusal& refusal, bool pass) {
 }
 
 int CCommand::ReportFileError(const CFileException& error) {
+  RemoveLeftOverLocksAndJournals();
   m_listing.End();
   m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
   CString oldPath, newPath;

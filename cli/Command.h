@@ -45,8 +45,8 @@ class CCommand {
 
   int Run(const std::vector<CommandArgument>& args);
   // A file error ended the pass (or a dry run's probe): the rename under
-  // way and the error kind's text; the journal stays where the pass left
-  // it, as the window leaves it.
+  // way and the error kind's text. The pass's journal goes, under its
+  // folder's lock, now that the pass has let go of it.
   int ReportFileError(const CFileException& error);
   // The history could not record the rename under way: it is not made.
   // `pass`: a pass (which --no-history could run), not an undo or redo.

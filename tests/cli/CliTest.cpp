@@ -407,7 +407,7 @@ TEST_F(CliTest, FileErrorEndsThePassAndKeepsEarlierRenames) {
   }
   EXPECT_EQ(aFirst ? "a_IMG.jpg -> a_pic.jpg\n" : "", result.out) << "no result text after a file error";
   EXPECT_TRUE(Exists(dir / "b_IMG.jpg"));
-  EXPECT_EQ(1u, JournalsLeft().size()) << "the journal stays for the next pass, as the window leaves it";
+  EXPECT_EQ(std::vector<std::string>{}, JournalsLeft()) << "the command line's journal goes once its lock is free";
 }
 
 // Windows: the journal lies in the temporary folder, which may be missing.
