@@ -221,7 +221,10 @@ const char* FaultName(CPlaceFault::Kind kind) {
 // namespace of its own, so that no other run of the machine meets the
 // entries a test makes there) and answers what `body` returned; empty
 // when no such child can be made (not root).
-std::string WithRunLock(const std::string& runLock, const std::function<std::string()>& body) {
+// With `journals`, that folder is the user's place for journals too
+// (/tmp/nomvane-UID).
+std::string WithRunLock(const std::string& runLock, const std::function<std::string()>& body,
+                        const std::string& journals = std::string()) {
   int report[2];
   if (pipe(report) != 0) return std::string();
   const pid_t pid = fork();
@@ -229,7 +232,9 @@ std::string WithRunLock(const std::string& runLock, const std::function<std::str
   if (pid == 0) {
     close(report[0]);
     if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(runLock.c_str(), "/run/lock", nullptr, MS_BIND, nullptr) != 0) {
+        mount(runLock.c_str(), "/run/lock", nullptr, MS_BIND, nullptr) != 0 ||
+        (!journals.empty() && mount(journals.c_str(), ("/tmp/nomvane-" + std::to_string(geteuid())).c_str(),
+                                    nullptr, MS_BIND, nullptr) != 0)) {
       _exit(1);
     }
     const std::string text = body();
@@ -326,35 +331,48 @@ TEST_F(FolderLockTest, TheLockLivesUnderRunLockWhateverTheEnvironmentAndAnyOther
 }
 
 // A lock file and a journal that a killed run left in the user's places go
-// with the next run's clean-up; those of a running copy stay.
+// with the next run's clean-up; those of a running copy stay. (In places
+// of the test's own, so that no other run of the machine cleans up first.)
 TEST_F(FolderLockTest, WhatKilledRunsLeftGoesAndWhatRunningCopiesHoldStays) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for places of the test's own";
+  TestDir runLock, journals;
+  ASSERT_EQ(0, chmod(runLock.path().c_str(), 01777));
+  ASSERT_EQ(0, chmod(journals.path().c_str(), 0700));
+  CString place;
+  CPlaceFault fault;
+  ASSERT_TRUE(QueryJournalPlace(Folder().c_str(), place, fault)) << "the real place, to mount the test's over";
   const std::string identity = CFolderLock::Identity(Folder().c_str());
   const std::string otherIdentity = CFolderLock::Identity((area / "other").c_str());
-  CString journalPlace;
-  CPlaceFault fault;
-  ASSERT_TRUE(QueryJournalPlace(Folder().c_str(), journalPlace, fault)) << FaultName(fault.kind) << " " << fault.path;
-  const std::string journal = journalPlace.str() + kOwnJournalPrefix + identity;
-  const std::string heldJournal = journalPlace.str() + kOwnJournalPrefix + otherIdentity;
-  {
-    // A holder killed: its lock file stays where it was.
-    LockHolder killed(Folder(), LockKind::folder);
-    killed.Crash();
-  }
-  MakeFile(journal, Folder() + "/a\n");
-  LockHolder running(area / "other", LockKind::folder);
-  MakeFile(heldJournal, (area / "other") + "/b\n");
-  const std::string lockPlace = "/run/lock/nomvane-" + std::to_string(geteuid()) + "/";
-  const std::string staleLock = lockPlace + "folder-" + identity + ".lock";
-  const std::string heldLock = lockPlace + "folder-" + otherIdentity + ".lock";
-  EXPECT_TRUE(Exists(staleLock)) << "the killed holder's lock file";
-  RemoveLeftOverLocksAndJournals();
-  EXPECT_FALSE(Exists(staleLock));
-  EXPECT_FALSE(Exists(journal));
-  EXPECT_TRUE(Exists(heldLock)) << "a running copy's lock stays";
-  EXPECT_TRUE(Exists(heldJournal)) << "and so does its journal";
-  running.Finish();
-  RemoveLeftOverLocksAndJournals();
-  EXPECT_FALSE(Exists(heldJournal)) << "once its copy has gone (a kill: the next run)";
+  const std::string lockPlace = runLock / ("nomvane-" + std::to_string(geteuid()));
+  const std::string staleLock = lockPlace + "/folder-" + identity + ".lock";
+  const std::string heldLock = lockPlace + "/folder-" + otherIdentity + ".lock";
+  const std::string staleJournal = journals / (kOwnJournalPrefix + identity);
+  const std::string heldJournal = journals / (kOwnJournalPrefix + otherIdentity);
+  const std::string got = WithRunLock(
+      runLock.path(),
+      [&] {
+        std::string text;
+        {
+          // A holder killed: its lock file stays where it was.
+          LockHolder killed(Folder(), LockKind::folder);
+          killed.Crash();
+        }
+        MakeFile(staleJournal, Folder() + "/a\n");
+        LockHolder running(area / "other", LockKind::folder);
+        MakeFile(heldJournal, (area / "other") + "/b\n");
+        text += Exists(staleLock) ? "left " : "no stale lock file ";
+        RemoveLeftOverLocksAndJournals();
+        text += Exists(staleLock) ? "stale lock kept, " : "stale lock gone, ";
+        text += Exists(staleJournal) ? "stale journal kept, " : "stale journal gone, ";
+        text += Exists(heldLock) ? "held lock kept, " : "held lock gone, ";
+        text += Exists(heldJournal) ? "held journal kept; " : "held journal gone; ";
+        running.Finish();
+        RemoveLeftOverLocksAndJournals();
+        text += Exists(heldJournal) ? "then kept" : "then gone";
+        return text;
+      },
+      journals.path());
+  EXPECT_EQ("left stale lock gone, stale journal gone, held lock kept, held journal kept; then gone", got);
 }
 
 #endif
