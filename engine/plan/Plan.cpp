@@ -27,6 +27,7 @@ class CPlanner {
     m_plan.outcomes.resize(m_entries.size());
     m_moves.assign(m_entries.size(), false);
     m_holders.reserve(m_entries.size());
+    m_used.reserve(2 * m_entries.size());
     for (int i = 0; i < count; ++i) {
       const std::string key = Key(m_entries[i].name);
       m_holders[key].push_back(i);
@@ -53,14 +54,14 @@ class CPlanner {
     outcome.verdict = PlanVerdict::unchanged;
     if (!entry.hasNewName || entry.newName == entry.name) return;
     outcome.newName = entry.newName;
-    m_used.insert(Key(entry.newName));
+    const std::string key = Key(entry.newName);
+    m_used.insert(key);
     if (Refuses(entry.newName)) {
       outcome.verdict = PlanVerdict::notCreatable;
       return;
     }
     outcome.verdict = PlanVerdict::rename;
     m_moves[static_cast<size_t>(i)] = true;
-    const std::string key = Key(entry.newName);
     if (m_wanters.find(key) == m_wanters.end()) m_wantedKeys.push_back(key);
     m_wanters[key].push_back(i);
   }
