@@ -56,6 +56,8 @@ class CCommand {
   // A refusal: the message (English, translated here) with its operands,
   // and the short usage after it when `usage`.
   int Refuse(const char* message, const std::vector<MessageOperand>& operands, bool usage);
+  // An undo or redo whose names mean other characters here.
+  int RefuseOtherEncoding(uint64_t id, const CString& encoding);
   // The operand as the names' bytes, converted when the platform converts
   // (`convert`); false after refusing it with `refusal` (the operand, the
   // names' character set).

@@ -99,6 +99,12 @@ void CCommand::UseNamesOf(const CHistoryPass& pass) {
   }
 }
 
+int CCommand::RefuseOtherEncoding(uint64_t id, const CString& encoding) {
+  return Refuse(TrNoop("pass {1} recorded its names in {2}, in which this system reads other characters: nothing "
+                       "was moved; undo or redo it where the system reads names in {2}"),
+                {ProgramOperand(std::to_string(id)), ProgramOperand(encoding.str())}, false);
+}
+
 int CCommand::RunUndo(const CommandOptions& options) {
   const CStackMove move = options.undo ? CStackMove::undo : CStackMove::redo;
   const bool undo = options.undo;
@@ -166,6 +172,10 @@ int CCommand::RunUndo(const CommandOptions& options) {
                   {ProgramOperand(std::to_string(entry.id)), ProgramOperand(std::to_string(inTheWay))}, false);
   }
 
+  const CString otherEncoding = UnreachableEncoding(history, entry);
+  ReportProblems(history, told);
+  if (!otherEncoding.IsEmpty()) return RefuseOtherEncoding(entry.id, otherEncoding);
+
   const CHistoryPass& first = *entry.members.front();
   UseNamesOf(first);
   if (!options.quiet) {
@@ -205,6 +215,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
     return ReportHistoryRefusal(refusal, false);
   }
   ReportProblems(history, told);
+  if (!result.otherEncoding.IsEmpty()) return RefuseOtherEncoding(entry.id, result.otherEncoding);
   if (!result.busy.IsEmpty() && result.lockUnplaceable) {
     CFolderLock lock;
     if (lock.TryAcquire(result.busy) == CFolderLock::Take::unplaceable) {
@@ -235,8 +246,9 @@ int CCommand::RunUndo(const CommandOptions& options) {
     }
     refused = refused || (step.outcome == CUndoStep::refused && !step.error.IsEmpty());
     if (options.quiet) continue;
-    // A run's steps under a line naming their folder.
-    const CString stepDir(step.from.GetString(), static_cast<int>(step.from.str().rfind(kPathSeparator)));
+    // A run's steps under a line naming their folder, as recorded: never
+    // cut from a path, where a second byte can be the separator's.
+    const CString& stepDir = step.dir;
     if (entry.members.size() > 1 && (stepDir != listedDir || &step == &result.steps.front())) {
       m_listing.Begin(stepDir, 0, false, false, 0);
       listedDir = stepDir;

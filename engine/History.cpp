@@ -122,16 +122,16 @@ bool IsAbsolute(const CString& path) {
 }
 
 // An entry directly in a folder: no separator, no parent or self, nothing
-// that reaches elsewhere. Judged on characters, as a Windows name's second
-// byte can be a backslash's.
-bool IsPlainName(const CString& name) {
+// that reaches elsewhere. Judged on characters of the names' own set, as a
+// Windows name's second byte can be a backslash's.
+bool IsPlainName(const CString& name, CharRule rule) {
   const std::string& n = name.str();
   if (n.empty() || n == "." || n == ".." || n.find('\0') != std::string::npos || n.find('/') != std::string::npos) {
     return false;
   }
   const char* text = name.GetString();
   const int length = name.GetLength();
-  for (int pos = 0; pos < length; pos += CharSizeAt(text, length, pos)) {
+  for (int pos = 0; pos < length; pos += CharSizeAtBy(rule, text, length, pos)) {
     if (text[pos] == kPathSeparator || (kPathSeparator == '\\' && text[pos] == ':')) return false;
   }
   return true;
@@ -237,6 +237,8 @@ bool ParseEndLine(const std::string& line, CHistoryPass& pass) {
 }
 
 bool ParseRecords(CLineReader& lines, CHistoryPass& pass) {
+  // The names as the pass wrote them, under whatever code page reads them.
+  const CharRule rule = CharRuleOfEncodingName(pass.encoding.str());
   std::string line;
   while (lines.Next(line)) {
     const int number = lines.Number();
@@ -250,7 +252,7 @@ bool ParseRecords(CLineReader& lines, CHistoryPass& pass) {
           !Number(f[5], rename.state.size) || !Number(f[6], rename.state.modified)) {
         return Damaged(pass, number, "an unreadable rename");
       }
-      if (!IsPlainName(rename.oldName) || !IsPlainName(rename.newName)) {
+      if (!IsPlainName(rename.oldName, rule) || !IsPlainName(rename.newName, rule)) {
         return Damaged(pass, number, "a rename of something that is not directly in the folder");
       }
       pass.renames.push_back(rename);
@@ -324,6 +326,9 @@ CHistoryWriter::CHistoryWriter(const CRenameJob& job, const CHistoryOptions& opt
       m_exceptions(std::uncaught_exceptions()) {
   if (!options.run) m_ownRun.root = job.m_strDir;
   m_dir = RealPath(job.m_strDir);
+  // Named, never "auto": a reader under another code page splits the names
+  // as they were written.
+  if (m_options.encoding == "auto") m_options.encoding = ChosenEncodingName().c_str();
   m_texts = Escaped(job.m_strSearch) + "\t" + Escaped(job.m_strReplace) + "\t" + (job.m_bReplaceAll ? "1" : "0");
 }
 
@@ -420,7 +425,7 @@ bool CHistoryWriter::NameOf(const CString& path, std::string& name) const {
   const std::string prefix = m_jobDir.str() + kPathSeparator;
   if (p.compare(0, prefix.size(), prefix) != 0) return false;
   name = p.substr(prefix.size());
-  return IsPlainName(CString(name));
+  return IsPlainName(CString(name), ResolvedCharRule());
 }
 
 void CHistoryWriter::OnRenaming(const CString& oldPath, const CString& newPath) {

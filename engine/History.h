@@ -36,7 +36,9 @@
 // redo takes back or forward (0 for a pass), always lower than its own. DIR
 // is the folder as its real absolute path (the full path on Windows), ROOT
 // the run's folder; ENCODING the names' character set as --name-encoding
-// names it ("auto": the system's). MODE is 1 for every occurrence, 0 for
+// names it ("cp932", "utf-8", "bytes"; Windows also "cpNNNN", another
+// system code page), by which a reader under any code page splits the
+// names; older files may say "auto", the system's, unnamed. MODE is 1 for every occurrence, 0 for
 // the first. The names are entries directly in DIR; a record naming
 // anything else is damaged. VOLUME, INDEX, SIZE and MODIFIED are the file's
 // state before its rename (CFileState).

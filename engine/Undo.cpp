@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "FileException.h"
+#include "Mbcs.h"
 #include "PassContract.h"
 #include "Platform.h"
 #include "RenameJob.h"
@@ -50,6 +51,25 @@ bool IsOver(const CHistoryEntry& entry, const CString& key) {
 bool RenamedNothing(const CHistoryEntry& entry) {
   for (const CHistoryPass* member : entry.members) {
     if (!member->ended || member->done != 0 || member->unrecorded != 0) return false;
+  }
+  return true;
+}
+
+bool IsAscii(const CString& text) {
+  for (const char c : text.str()) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Whether the pass's folder and names are the same entries here as where
+// it was recorded: ASCII is the same in every character set.
+bool NamesReachable(CHistory& history, CHistoryPass& pass) {
+  if (EncodingNamesTheSameHere(pass.encoding.str())) return true;
+  if (!IsAscii(pass.dir)) return false;
+  ReadRecords(history, pass);
+  for (const CHistoryRename& rename : pass.renames) {
+    if (!IsAscii(rename.oldName) || !IsAscii(rename.newName)) return false;
   }
   return true;
 }
@@ -211,11 +231,20 @@ uint64_t LaterPassInTheWay(CHistory& history, const std::vector<CHistoryEntry>& 
   return 0;
 }
 
+CString UnreachableEncoding(CHistory& history, const CHistoryEntry& entry) {
+  for (CHistoryPass* member : entry.members) {
+    if (!NamesReachable(history, *member)) return member->encoding;
+  }
+  return CString();
+}
+
 CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, const CMediumMaker& media,
                        CPassObserver& observer, const CHistoryOptions* record) {
   const bool undo = move == CStackMove::undo;
   const CPassState goal = undo ? CPassState::undone : CPassState::forward;
   CStackResult result;
+  result.otherEncoding = UnreachableEncoding(history, entry);
+  if (!result.otherEncoding.IsEmpty()) return result;
   // Every folder of the entry held, and nothing else running over any of
   // them, from the start to the end. A folder that is gone has no lock,
   // and nothing of it can be moved.
@@ -274,6 +303,7 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       // A rename the file system refused moved nothing.
       if (rename.outcome == CHistoryRename::refused) continue;
       CUndoStep step;
+      step.dir = pass.dir;
       step.from = pass.dir + kPathSeparator + (undo ? rename.newName : rename.oldName);
       step.to = pass.dir + kPathSeparator + (undo ? rename.oldName : rename.newName);
       tell.OnExamined();

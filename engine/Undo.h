@@ -30,7 +30,8 @@ struct CUndoStep {
     taken,    // something else stands under the name it would take
     refused,  // the file system refused the rename, or no file can have the name
   };
-  CString from;  // full paths
+  CString dir;   // the recorded folder, whole
+  CString from;  // full paths in it
   CString to;
   Outcome outcome = done;
   CString error;  // for refused: the file error's text
@@ -96,6 +97,11 @@ CStackChoice ChooseById(const CHistory& history, const std::vector<CHistoryEntry
 uint64_t LaterPassInTheWay(CHistory& history, const std::vector<CHistoryEntry>& entries,
                               const CHistoryEntry& entry, CStackMove move);
 
+// The character set in which a member of the entry recorded names that
+// name other entries here (Windows under another code page), unless they
+// are all ASCII; empty when every name means here what it meant there.
+CString UnreachableEncoding(CHistory& history, const CHistoryEntry& entry);
+
 struct CStackResult {
   std::vector<CUndoStep> steps;
   // Renames the history could not know of: made but not recorded.
@@ -108,6 +114,8 @@ struct CStackResult {
   // moved.
   CString busy;
   bool lockUnplaceable = false;
+  // UnreachableEncoding's answer, when there is one: nothing was moved.
+  CString otherEncoding;
 };
 
 // The medium of one folder of an entry (the disk, or the dry run's

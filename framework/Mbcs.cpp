@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "Platform.h"
 
 namespace {
@@ -84,4 +86,21 @@ int LastPartStart(const char* path, int length) {
     if (IsPathSeparator(path[pos])) start = pos + 1;
   }
   return start;
+}
+
+int LengthWithoutEndSeparators(const char* path, int length, int keep) {
+  int end = 0;  // just behind the last character that is no separator
+  for (int pos = 0; pos < length; pos += CharSizeAt(path, length, pos)) {
+    if (!IsPathSeparator(path[pos])) end = std::min(length, pos + CharSizeAt(path, length, pos));
+  }
+  return std::max(end, std::min(keep, length));
+}
+
+CharRule CharRuleOfEncodingName(const std::string& encoding) {
+  if (encoding == "cp932") return CharRule::cp932;
+  if (encoding == "utf-8") return CharRule::utf8;
+  if (encoding == "bytes") return CharRule::bytes;
+  // The system's own, by name or unnamed; another code page a byte a
+  // character, as a single-byte one is.
+  return EncodingNamesTheSameHere(encoding) ? ResolvedCharRule() : CharRule::bytes;
 }

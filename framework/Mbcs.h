@@ -2,6 +2,8 @@
 // scans follow.
 #pragma once
 
+#include <string>
+
 // The rules by which the bytes of a text are told apart into characters.
 enum class CharRule {
   // The system's: Windows, the ANSI code page's lead bytes; POSIX, code
@@ -66,6 +68,27 @@ int LastCharStart(const char* text, int length);
 // (IsPathSeparator), judged on characters, so that the second byte of a
 // double-byte character (0x5C in 表) is no separator; 0 when it has none.
 int LastPartStart(const char* path, int length);
+
+// The length of a path without the separators at its end, judged on
+// characters (a double-byte character's 0x5C second byte stays), never
+// shorter than `keep` bytes (a root's own separator).
+int LengthWithoutEndSeparators(const char* path, int length, int keep);
+
+// Character sets by the names that the history records: "cp932",
+// "utf-8", "bytes" (each byte a character of its own), "cpNNNN" (Windows:
+// that single-byte code page) and "auto" (the system's, unnamed, as older
+// histories hold it).
+//
+// The chosen rule's set, named so that a reader under another code page
+// still knows what the bytes were: "auto" is never the answer.
+std::string ChosenEncodingName();
+// The rule by which names recorded in `encoding` split into characters.
+CharRule CharRuleOfEncodingName(const std::string& encoding);
+// Whether a name recorded in `encoding` names the same entry here. POSIX
+// names are bytes, the same under any locale; Windows hands programs names
+// in its system code page, so a name written in another one means other
+// characters there, unless it is ASCII.
+bool EncodingNamesTheSameHere(const std::string& encoding);
 
 // POSIX only, a test seam: decides the system rule's code page instead of
 // the locale (932, or 0 for one byte per character). The Windows build

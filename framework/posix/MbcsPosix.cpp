@@ -40,3 +40,18 @@ bool IsLeadByte(unsigned char byte) {
   if (g_codePage != 932) return false;
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
+
+std::string ChosenEncodingName() {
+  switch (ResolvedCharRule()) {
+    case CharRule::cp932:
+      return "cp932";
+    case CharRule::utf8:
+      return "utf-8";
+    case CharRule::bytes:
+    case CharRule::system:
+      break;
+  }
+  return "bytes";
+}
+
+bool EncodingNamesTheSameHere(const std::string&) { return true; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Mbcs.h"
 #include "System.h"
 
 namespace {
@@ -123,10 +124,9 @@ bool RealDirectoryPath(const CString& dir, CString& real) {
 
 CString DirectoryKey(const CString& dir) {
   char* real = realpath(dir, nullptr);
-  std::string key = real ? real : dir.str();
+  const std::string path = real ? real : dir.str();
   std::free(real);
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  return key;
+  return CString(path.c_str(), LengthWithoutEndSeparators(path.c_str(), static_cast<int>(path.size()), 1));
 }
 
 int64_t NowMilliseconds() {

@@ -189,11 +189,15 @@ bool CFile::ProbeMustComeFirst(const char* oldPath, const char* newPath) {
   if (RefusesNewName(newPath) || NameKey(oldPath) == NameKey(newPath)) return true;
   const char* name = LastPart(newPath);
   const int length = static_cast<int>(std::strlen(name));
-  if (length == 0 || std::strchr(name, '~') || IsDeviceName(name)) return true;
+  if (length == 0 || IsDeviceName(name)) return true;
   // The last character, judged from the start: a lead byte with nothing
-  // after it is dropped, as a trailing dot or blank is.
+  // after it is dropped, as a trailing dot or blank is. A '~' is one of
+  // its own, not the second byte of a double-byte character (0x7E).
   int last = 0;
-  for (int pos = 0; pos < length; pos += CharSizeAt(name, length, pos)) last = pos;
+  for (int pos = 0; pos < length; pos += CharSizeAt(name, length, pos)) {
+    if (name[pos] == '~') return true;
+    last = pos;
+  }
   if (name[last] == '.' || name[last] == ' ' || last + CharSizeAt(name, length, last) > length) return true;
   const int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, length, nullptr, 0);
   if (wide <= 0) return true;

@@ -2,6 +2,7 @@
 #include <shlobj.h>
 
 #include "File.h"
+#include "Mbcs.h"
 #include "System.h"
 #include "WinApp.h"
 
@@ -96,17 +97,17 @@ bool RealDirectoryPath(const CString& dir, CString& real) {
   char full[MAX_PATH * 2];
   const DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
   if (length == 0 || length >= sizeof full) return false;
-  std::string path(full, length);
-  while (path.size() > 3 && path.back() == '\\') path.pop_back();
-  real = path.c_str();
+  // A drive's root keeps its separator; 表 and ソ keep their second byte.
+  real = CString(full, LengthWithoutEndSeparators(full, static_cast<int>(length), 3));
   return true;
 }
 
 CString DirectoryKey(const CString& dir) {
   char full[MAX_PATH * 2];
   const DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
-  std::string key = length > 0 && length < sizeof full ? std::string(full, length) : dir.str();
-  while (key.size() > 3 && key.back() == '\\') key.pop_back();
+  const std::string path = length > 0 && length < sizeof full ? std::string(full, length) : dir.str();
+  const int kept = LengthWithoutEndSeparators(path.c_str(), static_cast<int>(path.size()), 3);
+  const std::string key(path, 0, static_cast<size_t>(kept));
   return CFile::NameKey(key.c_str());
 }
 

@@ -100,6 +100,13 @@ CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int l
 // The same with standard output on a device that is always full (POSIX:
 // `> /dev/full`); not finished where there is none.
 CliResult RunCliIntoFullDevice(const std::vector<std::string>& args);
+#ifdef _WIN32
+// Windows: the same under the system code page 1252 (Wine under the C.UTF-8
+// locale). A Wine program takes its code page from its parent's locale,
+// whatever its environment says, so the run is started by a Linux shell;
+// only ASCII arguments arrive intact.
+CliResult RunCliUnderCodePage1252(const std::vector<std::string>& args);
+#endif
 #ifndef _WIN32
 // POSIX: the same, with a folder's permissions binding the program as they
 // bind a user: as root it runs through setpriv without the capabilities

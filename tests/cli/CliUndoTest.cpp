@@ -273,6 +273,100 @@ TEST_F(CliUndoTest, RecursiveRunIsOneEntryUndoneWhole) {
   EXPECT_TRUE(check.Holds(0, 0));
 }
 
+// Folders whose names end in a character whose second byte is the byte of a
+// backslash (code page 932: 表 95 5C, ソ 83 5C): recorded whole, listed by
+// --history, undone by the folder and by the ID, and in a run over the
+// folders below one. Natively the same names as bytes, named cp932.
+TEST_F(CliUndoTest, FoldersEndingInTheSecondByteOfABackslashAreUndone) {
+  struct Row {
+    const char* name;
+    std::string bytes;  // on disk in code page 932
+    std::string utf8;
+  } rows[] = {{"表", "\x95\x5c", u8"表"}, {"ソ", "\x83\x5c", u8"ソ"}};
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(dir.path(), real));
+  for (const Row& row : rows) {
+    for (const bool byId : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (byId ? " by its ID" : " by the folder"));
+      const std::string folder = dir / (row.bytes + (byId ? "i" : "d") + row.bytes);
+      const std::string typed = dir / ((kWindows ? row.utf8 : row.bytes) + (byId ? "i" : "d") + (kWindows ? row.utf8 : row.bytes));
+      MakeDirectory(folder);
+      MakeFile(folder + kPathSeparator + "IMG_1.jpg", "1");
+      ASSERT_EQ(0, Cli({"--name-encoding", "cp932", typed, "IMG", "PIC"}).status);
+      const std::string shown = real.str() + kPathSeparator + row.utf8 + (byId ? "i" : "d") + row.utf8;
+      std::string id;
+      for (const std::string& line : Lines(Cli({"--history"}).out)) {
+        if (line.find("  " + shown + "  ") != std::string::npos) id = line.substr(0, line.find(' '));
+      }
+      ASSERT_FALSE(id.empty()) << "the folder is listed whole: " << shown;
+      const CliResult undo = Cli({"--undo", byId ? id : typed});
+      EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+      const Said undone = {"undone 1, not undone 0", u8"元に戻した数 1、戻せなかった数 0"};
+      EXPECT_EQ("PIC_1.jpg -> IMG_1.jpg\n" + undone() + "\n", undo.out);
+      EXPECT_TRUE(Exists(folder + kPathSeparator + "IMG_1.jpg"));
+      const CliResult redo = Cli({"--redo", byId ? id : typed});
+      EXPECT_EQ(0, redo.status) << redo.out << redo.err;
+      EXPECT_TRUE(Exists(folder + kPathSeparator + "PIC_1.jpg"));
+    }
+  }
+
+  // A run: its folders' files under lines that name each folder whole.
+  const std::string run = dir / "run";
+  const std::string grades = "\x90\xac\x90\xd1\x95\x5c", soft = "\x83\x5c\x83\x74\x83\x67";  // 成績表, ソフト
+  MakeDirectory(run);
+  MakeDirectory(run + kPathSeparator + grades);
+  MakeDirectory(run + kPathSeparator + soft);
+  MakeFile(run + kPathSeparator + "IMG_1.jpg", "run 1");
+  MakeFile(run + kPathSeparator + grades + kPathSeparator + "IMG_2.jpg", "grades 2");
+  MakeFile(run + kPathSeparator + soft + kPathSeparator + soft + "IMG_3.jpg", "soft 3");
+  const FolderInvariant check(run, {}, {temp.path(), state.path()});
+  ASSERT_EQ(0, Cli({"-R", "--name-encoding", "cp932", run, "IMG", "PIC"}).status);
+  const CliResult undo = Cli({"--undo", run + kPathSeparator + (kWindows ? u8"成績表" : grades)});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  const std::string realRun = real.str() + kPathSeparator + "run";
+  for (const std::string& expected :
+       {realRun + kPathSeparator + u8"成績表:\nPIC_2.jpg -> IMG_2.jpg\n",
+        realRun + kPathSeparator + u8"ソフト:\n" + u8"ソフトPIC_3.jpg -> ソフトIMG_3.jpg\n", realRun + ":\nPIC_1.jpg -> IMG_1.jpg\n"}) {
+    EXPECT_NE(std::string::npos, undo.out.find(expected)) << expected << " in\n" << undo.out;
+  }
+  EXPECT_TRUE(check.Holds(0, 0));
+}
+
+// A history that a pass wrote under code page 932, read where the system
+// code page is 1252 (Wine under C.UTF-8): its names split as they were
+// written, so nothing is damaged; an undo there, where its bytes name other
+// entries, is refused and moves nothing; under 932 again it is undone.
+TEST_F(CliUndoTest, HistoryOfCodePage932ReadUnderCodePage1252) {
+#ifndef _WIN32
+  GTEST_SKIP() << "POSIX names are bytes under any locale";
+#else
+  const std::string so = "\x83\x5c";  // ソ
+  const std::string folder = dir / so;
+  MakeDirectory(folder);
+  MakeFile(folder + kPathSeparator + so + "IMG.jpg", "so");
+  ASSERT_EQ(0, Cli({dir / u8"ソ", "IMG", "PIC"}).status);
+  std::string id;
+  for (const std::string& line : Lines(Cli({"--history"}).out)) {
+    if (line.find(dir.path() + kPathSeparator + u8"ソ  ") != std::string::npos) id = line.substr(0, line.find(' '));
+  }
+  ASSERT_FALSE(id.empty());
+
+  const CliResult history = RunCliUnderCodePage1252({"--history"});
+  EXPECT_EQ(0, history.status);
+  EXPECT_EQ(std::string::npos, history.err.find("damaged history file")) << history.err;
+  const CliResult refused = RunCliUnderCodePage1252({"--undo", id});
+  EXPECT_EQ(2, refused.status) << refused.out << refused.err;
+  EXPECT_EQ("nomvane-cli: pass " + id + " recorded its names in cp932, in which this system reads other characters: "
+            "nothing was moved; undo or redo it where the system reads names in cp932\n",
+            refused.err);
+  EXPECT_TRUE(Exists(folder + kPathSeparator + so + "PIC.jpg"));
+
+  const CliResult undo = Cli({"--undo", id});
+  EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+  EXPECT_TRUE(Exists(folder + kPathSeparator + so + "IMG.jpg"));
+#endif
+}
+
 TEST_F(CliUndoTest, NothingToUndoIsRefused) {
   TestDir other;
   const CliResult undo = Cli({"--undo", other.path()});

@@ -59,11 +59,17 @@ int RunCommandLine(const std::string& arguments) {
   return static_cast<int>(status);
 }
 
-std::vector<std::pair<std::string, std::string>> Contents(const TestDir& dir) {
+std::vector<std::pair<std::string, std::string>> ContentsOf(const std::string& dir) {
   std::vector<std::pair<std::string, std::string>> contents;
-  for (const std::string& name : ListNames(dir.path())) contents.emplace_back(name, ReadWholeFile(dir / name));
+  for (const std::string& name : ListNames(dir)) {
+    const std::string path = dir + "\\" + name;
+    if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
+    contents.emplace_back(name, ReadWholeFile(path));
+  }
   return contents;
 }
+
+std::vector<std::pair<std::string, std::string>> Contents(const TestDir& dir) { return ContentsOf(dir.path()); }
 
 class E2ETest : public ::testing::Test {
  protected:
@@ -270,16 +276,23 @@ TEST_F(E2ETest, FileErrorInTheMiddleOfAPassIsReportedAndTheWindowStaysUsable) {
 }
 
 TEST_F(E2ETest, WindowsPassIsUndoneFromTheCommandLine) {
-  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "表IMG.jpg", "notes.txt"}) MakeFile(folder / name, name);
-  const auto before = Contents(folder);
-  auto program = Start();
-  const ProgramBox result = RunPass(*program, folder.path(), "IMG", "写真", IDC_RADIO_REPLACEALL);
-  EXPECT_EQ(kThreeRenamed, result.text);
-  EXPECT_TRUE(program->CloseAndWait());
-  ASSERT_NE(before, Contents(folder));
+  // Also in folders whose names end in the byte of a backslash (表 and ソ
+  // are 95 5C and 83 5C), which the history keeps whole.
+  for (const char* sub : {"", "成績表", "ソ"}) {
+    SCOPED_TRACE(sub);
+    const std::string dir = *sub ? folder / sub : folder.path();
+    if (*sub) MakeDirectory(dir);
+    for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "表IMG.jpg", "notes.txt"}) MakeFile(dir + "\\" + name, name);
+    const auto before = ContentsOf(dir);
+    auto program = Start();
+    const ProgramBox result = RunPass(*program, dir, "IMG", "写真", IDC_RADIO_REPLACEALL);
+    EXPECT_EQ(kThreeRenamed, result.text);
+    EXPECT_TRUE(program->CloseAndWait());
+    ASSERT_NE(before, ContentsOf(dir));
 
-  EXPECT_EQ(0, RunCommandLine("--undo --quiet \"" + folder.path() + "\""));
-  EXPECT_EQ(before, Contents(folder)) << "every name back, each with its content";
+    EXPECT_EQ(0, RunCommandLine("--undo --quiet \"" + dir + "\""));
+    EXPECT_EQ(before, ContentsOf(dir)) << "every name back, each with its content";
+  }
 }
 
 TEST_F(E2ETest, HistoryThatCannotBeWrittenLeavesTheWindowsPassUnchanged) {

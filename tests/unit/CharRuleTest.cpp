@@ -71,6 +71,46 @@ TEST_F(CharRuleTest, LastPartOfAPathBeginsBehindAWholeSeparator) {
   }
 }
 
+TEST_F(CharRuleTest, SeparatorsAtAPathsEndGoWholeAndARootKeepsItsOwn) {
+  const std::string sep(1, kPathSeparator);
+  struct Row {
+    const char* name;
+    CharRule rule;
+    std::string path;
+    int keep;
+    int expected;
+  } rows[] = {
+      {"none at the end", CharRule::bytes, "a" + sep + "b", 1, 3},
+      {"two at the end", CharRule::bytes, "a" + sep + "b" + sep + sep, 1, 3},
+      {"only separators: the root's own stays", CharRule::bytes, sep + sep, 1, 1},
+      {"empty", CharRule::bytes, "", 1, 0},
+      // 表, ソ, 能 and 十 end in 0x5C: no separator where their rule reads them.
+      {"cp932: 表 at the end", CharRule::cp932, "d" + sep + "\x95\x5C", 1, 4},
+      {"cp932: ソ then a separator", CharRule::cp932, "d" + sep + "\x83\x5C" + sep, 1, 4},
+      {"cp932: 能 and 十", CharRule::cp932, "\x94\x5C\x8F\x5C", 1, 4},
+      {"bytes: 0x5C a byte of its own", CharRule::bytes, "d" + sep + "\x95\x5C", 1, kWindowsBuild ? 3 : 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetCharRule(row.rule);
+    EXPECT_EQ(row.expected, LengthWithoutEndSeparators(row.path.c_str(), static_cast<int>(row.path.size()), row.keep));
+  }
+}
+
+TEST_F(CharRuleTest, RecordedCharacterSetsGiveTheirRulesUnderAnySystem) {
+  SetCharRule(CharRule::bytes);
+  EXPECT_EQ(CharRule::cp932, CharRuleOfEncodingName("cp932"));
+  EXPECT_EQ(CharRule::utf8, CharRuleOfEncodingName("utf-8"));
+  EXPECT_EQ(CharRule::bytes, CharRuleOfEncodingName("bytes"));
+  EXPECT_EQ(CharRule::bytes, CharRuleOfEncodingName("auto")) << "the system's, here the chosen bytes";
+  EXPECT_NE("auto", ChosenEncodingName()) << "a history names its set";
+  SetCharRule(CharRule::cp932);
+  EXPECT_EQ(kWindowsBuild ? ChosenEncodingName() : std::string("cp932"), ChosenEncodingName());
+  EXPECT_TRUE(EncodingNamesTheSameHere(ChosenEncodingName()));
+  EXPECT_TRUE(EncodingNamesTheSameHere("auto"));
+  EXPECT_EQ(!kWindowsBuild, EncodingNamesTheSameHere("cp1250")) << "POSIX names are bytes under any locale";
+}
+
 TEST_F(CharRuleTest, CharsetNamesGiveTheirRules) {
   struct Row {
     const char* name;

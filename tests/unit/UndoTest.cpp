@@ -151,7 +151,7 @@ TEST_F(HistoryTest, PassIsRecordedByItsRealFolderAndOutcomes) {
   EXPECT_EQ(real.str(), pass.dir.str());
   EXPECT_EQ(real.str(), pass.root.str());
   EXPECT_EQ("pass", pass.kind.str());
-  EXPECT_EQ("auto", pass.encoding.str());
+  EXPECT_EQ(ChosenEncodingName(), pass.encoding.str()) << "the names' set by its name, never \"auto\"";
   EXPECT_EQ(pass.sequence, pass.run) << "a lone pass is a run of its own";
   EXPECT_TRUE(pass.ended);
   EXPECT_EQ(4, pass.done);

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "CliRun.h"
+#include "TestDir.h"
+#include "WineLinux.h"
 
 namespace {
 
@@ -247,5 +249,30 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& sh
   }
   CloseHandle(console);
   FreeConsole();
+  return result;
+}
+
+CliResult RunCliUnderCodePage1252(const std::vector<std::string>& args) {
+  CliResult result;
+  if (LinuxPath("C:\\").empty()) return result;
+  // A new Wine process takes the user's folders from the prefix, so the
+  // history's folder of this process is handed on through cmd.
+  char state[MAX_PATH] = "";
+  GetEnvironmentVariableA("LOCALAPPDATA", state, MAX_PATH);
+  const std::string out = "/tmp/nomvane-1252-" + std::to_string(GetCurrentProcessId());
+  std::string command = "LC_ALL=C.UTF-8 wine cmd /c 'set LOCALAPPDATA=" + std::string(state) + "&& " +
+                        Utf8(ProgramPath(L"nomvane-cli.exe"));
+  for (const std::string& arg : args) command += " " + arg;
+  command += "'";
+  const int status = RunLinuxCommand(command + " </dev/null >" + out + ".out 2>" + out + ".err", kTimeLimitMs);
+  std::string windows = "Z:" + out;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  bool crlf = false;
+  result.out = FromPipe(ReadWholeFile(windows + ".out"), crlf);
+  result.err = FromPipe(ReadWholeFile(windows + ".err"), crlf);
+  DeleteFileA((windows + ".out").c_str());
+  DeleteFileA((windows + ".err").c_str());
+  result.finished = status >= 0;
+  result.status = status;
   return result;
 }
