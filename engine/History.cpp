@@ -245,11 +245,15 @@ bool ParseRecords(CLineReader& lines, CHistoryPass& pass) {
     if (pass.ended) return Damaged(pass, number, "a record after the end line");
     if (line.find('\0') != std::string::npos) return Damaged(pass, number, "a zero byte");
     const std::vector<std::string> f = Fields(line);
-    if (f[0] == "rename" && f.size() == 7) {
+    // Format 2 knew no birth time, nor did format 3 at first: such a
+    // record is compared by size and last write (IsSameFileSince).
+    const size_t renameFields = f.size() == 8 && pass.version != 2 ? 8 : 7;
+    if (f[0] == "rename" && f.size() == renameFields) {
       CHistoryRename rename;
       if (!Unescaped(f[1], rename.oldName) || !Unescaped(f[2], rename.newName) ||
           !Number(f[3], rename.state.volume) || !Number(f[4], rename.state.index) ||
-          !Number(f[5], rename.state.size) || !Number(f[6], rename.state.modified)) {
+          !Number(f[5], rename.state.size) || !Number(f[6], rename.state.modified) ||
+          (renameFields == 8 && !Number(f[7], rename.state.born))) {
         return Damaged(pass, number, "an unreadable rename");
       }
       if (!IsPlainName(rename.oldName, rule) || !IsPlainName(rename.newName, rule)) {
@@ -452,9 +456,9 @@ void CHistoryWriter::OnRenaming(const CString& oldPath, const CString& newPath) 
     m_pending = true;
     return;
   }
-  char numbers[96];
-  std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\n", state.volume,
-                state.index, state.size, state.modified);
+  char numbers[128];
+  std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\n",
+                state.volume, state.index, state.size, state.modified, state.born);
   if (!WriteLine("rename\t" + Escaped(CString(oldName)) + "\t" + Escaped(CString(newName)) + numbers)) {
     m_pending = false;
     Lost(m_why, oldPath, newPath);

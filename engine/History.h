@@ -19,7 +19,7 @@
 //
 //   nomvane-history<TAB>3<TAB>UNRECORDED<TAB>STOP
 //   pass<TAB>SEQUENCE<TAB>KIND<TAB>MILLISECONDS<TAB>DIR<TAB>ENCODING<TAB>SEARCH<TAB>REPLACEMENT<TAB>MODE<TAB>TARGET<TAB>RUN<TAB>ROOT
-//   rename<TAB>OLD NAME<TAB>NEW NAME<TAB>VOLUME<TAB>INDEX<TAB>SIZE<TAB>MODIFIED
+//   rename<TAB>OLD NAME<TAB>NEW NAME<TAB>VOLUME<TAB>INDEX<TAB>SIZE<TAB>MODIFIED<TAB>BORN
 //   refused
 //   kept<TAB>NAME NOW<TAB>NAME WANTED<TAB>WHY
 //   ...
@@ -40,8 +40,13 @@
 // system code page), by which a reader under any code page splits the
 // names; older files may say "auto", the system's, unnamed. MODE is 1 for every occurrence, 0 for
 // the first. The names are entries directly in DIR; a record naming
-// anything else is damaged. VOLUME, INDEX, SIZE and MODIFIED are the file's
-// state before its rename (CFileState).
+// anything else is damaged. VOLUME, INDEX, SIZE, MODIFIED and BORN are the
+// file's state before its rename (CFileState; BORN 0 where the file system
+// records no birth time). An undo takes the file under the new name for
+// the one renamed by IsSameFileSince: its INDEX and BORN, or where BORN is
+// 0 its INDEX, SIZE and MODIFIED.
+// A rename line of this format without BORN (written before birth times
+// were recorded) is read as BORN 0.
 //
 // Each rename line is handed to the system before the rename is tried
 // (CRecordFile). A rename was made unless a "refused" line follows it (it
@@ -71,8 +76,9 @@
 // below the highest whose files are gone were dropped (CHistory::dropped).
 //
 // Files of the second format ("nomvane-history<TAB>2<TAB>UNRECORDED", no
-// STOP, an end line without ENDED: it ended at its own sequence number) are
-// read and undone as before. Files of the first format
+// STOP, an end line without ENDED: it ended at its own sequence number;
+// renames without BORN, compared as where BORN is 0) are read and undone as
+// before. Files of the first format
 // ("nomvane-history<TAB>1") are not read: their folders were recorded as
 // typed, which cannot be told apart safely; they are counted, and are the
 // first ones dropped.

@@ -14,15 +14,14 @@
 
 namespace {
 
-// The same file, unchanged since the pass recorded it: its number on its
-// volume, its size and its last write, which a rename changes none of. The
-// volume is not compared: POSIX numbers a device anew each time it is
-// mounted (a disk plugged in again gets another), and the step looks only
-// inside the recorded folder, which already fixes the volume.
+// The file that the pass recorded, written to since or not
+// (IsSameFileSince), which a rename changes nothing of. The volume is not
+// compared: POSIX numbers a device anew each time it is mounted (a disk
+// plugged in again gets another), and the step looks only inside the
+// recorded folder, which already fixes the volume.
 bool IsRecordedFile(CPassMedium& medium, const CString& path, const CFileState& recorded) {
   CFileState now;
-  return medium.FileState(path, now) && now.index == recorded.index && now.size == recorded.size &&
-         now.modified == recorded.modified;
+  return medium.FileState(path, now) && IsSameFileSince(recorded, now);
 }
 
 bool Exists(CPassMedium& medium, const CString& path) {

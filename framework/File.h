@@ -6,19 +6,39 @@
 #include <string>
 
 // What tells one state of a file from another: which file it is on its
-// volume, its size and its last write. Two reads of the same path that give
-// equal states saw the same file, unchanged as far as the system tells.
+// volume, when it was made, its size and its last write. Two reads of the
+// same path that give equal states saw the same file, unchanged as far as
+// the system tells.
 struct CFileState {
   uint64_t volume = 0;
   uint64_t index = 0;
   uint64_t size = 0;
   uint64_t modified = 0;
+  // When the file was made (POSIX: statx's birth time in nanoseconds;
+  // Windows: the creation time), 0 where the file system records none.
+  // Windows' creation time equal to the last write is taken for none: Wine
+  // gives the last write in its place.
+  uint64_t born = 0;
+  bool directory = false;
 
   friend bool operator==(const CFileState& a, const CFileState& b) {
-    return a.volume == b.volume && a.index == b.index && a.size == b.size && a.modified == b.modified;
+    return a.volume == b.volume && a.index == b.index && a.size == b.size && a.modified == b.modified &&
+           a.born == b.born && a.directory == b.directory;
   }
   friend bool operator!=(const CFileState& a, const CFileState& b) { return !(a == b); }
 };
+
+// Whether `now` is the very file that was `recorded`, written to since or
+// not. A file number alone does not tell: ext4 and tmpfs give a removed
+// file's number to the next file made. Where both states know when the
+// file was made, its number and that time; elsewhere its number, size and
+// last write, which no write leaves alone, so a file written to since is
+// taken for another one there.
+inline bool IsSameFileSince(const CFileState& recorded, const CFileState& now) {
+  if (now.index != recorded.index || now.directory != recorded.directory) return false;
+  if (recorded.born != 0 && now.born != 0) return now.born == recorded.born;
+  return now.size == recorded.size && now.modified == recorded.modified;
+}
 
 // While one lives (a pass holds one), the volume serial number in the
 // states of files (CFile::GetState, a text file's state) is asked once per

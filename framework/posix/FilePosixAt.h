@@ -16,5 +16,9 @@ bool IsCreatableOnEveryPlatform(const char* path);
 // CFile::ProbeNew of `path` under `dirfd`, recorded (for the removal after
 // a kill) under `recorded`, the path by which the next run finds it.
 CFile::Probe ProbeNewAt(int dirfd, const char* path, const char* recorded);
-// A file's state from what stat tells of it.
-CFileState StateOfStat(const struct stat& st);
+// The state of `path` under `dir` (with AT_EMPTY_PATH: of `dir` itself),
+// never through a symbolic link, birth time included where the file system
+// keeps one; with `regular` and `owner` also whether it is a regular file
+// and whose.
+bool StatxState(int dir, const char* path, int flags, CFileState& state, bool* regular = nullptr,
+                uid_t* owner = nullptr);

@@ -175,10 +175,7 @@ void CHeldFolder::Rename(const CString& oldPath, const CString& newPath) const {
 bool CHeldFolder::GetState(const CString& path, CFileState& state) const {
   const char* rel = nullptr;
   const int fd = Under(path, rel);
-  struct stat st;
-  if (fstatat(fd, rel, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  state = StateOfStat(st);
-  return true;
+  return StatxState(fd, rel, 0, state);
 }
 
 bool CHeldFolder::IsSameFile(const CString& a, const CString& b) const {

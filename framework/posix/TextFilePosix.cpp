@@ -1,17 +1,33 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "FilePosixAt.h"
 #include "TextFile.h"
 
-CFileState StateOfStat(const struct stat& st) {
-  CFileState state;
-  state.volume = static_cast<uint64_t>(st.st_dev);
-  state.index = static_cast<uint64_t>(st.st_ino);
-  state.size = static_cast<uint64_t>(st.st_size);
-  state.modified = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
-  return state;
+namespace {
+
+uint64_t Nanoseconds(const struct statx_timestamp& time) {
+  return static_cast<uint64_t>(time.tv_sec) * 1000000000u + time.tv_nsec;
+}
+
+}  // namespace
+
+bool StatxState(int dir, const char* path, int flags, CFileState& state, bool* regular, uid_t* owner) {
+  struct statx st;
+  if (statx(dir, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return false;
+  state = CFileState();
+  state.volume = makedev(st.stx_dev_major, st.stx_dev_minor);
+  state.index = st.stx_ino;
+  state.size = st.stx_size;
+  state.modified = Nanoseconds(st.stx_mtime);
+  // Asked for, and given only where the file system keeps it.
+  if ((st.stx_mask & STATX_BTIME) != 0) state.born = Nanoseconds(st.stx_btime);
+  state.directory = S_ISDIR(st.stx_mode);
+  if (regular) *regular = S_ISREG(st.stx_mode);
+  if (owner) *owner = st.stx_uid;
+  return true;
 }
 
 std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
@@ -22,8 +38,9 @@ std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
   const int flags = (append ? O_WRONLY | O_APPEND : O_RDONLY) | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   const int fd = open(path, flags, 0600);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user) {
+  bool regular = false;
+  uid_t owner = 0;
+  if (!StatxState(fd, "", AT_EMPTY_PATH, opened, &regular, &owner) || !regular || owner != user) {
     close(fd);
     return nullptr;
   }
@@ -33,22 +50,11 @@ std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
     return nullptr;
   }
   if (append) std::setvbuf(stream, nullptr, _IONBF, 0);
-  opened = StateOfStat(st);
   return stream;
 }
 
-bool StreamState(std::FILE* stream, CFileState& state) {
-  struct stat st;
-  if (fstat(fileno(stream), &st) != 0) return false;
-  state = StateOfStat(st);
-  return true;
-}
+bool StreamState(std::FILE* stream, CFileState& state) { return StatxState(fileno(stream), "", AT_EMPTY_PATH, state); }
 
 bool StreamStateOnVolume(std::FILE* stream, uint64_t, CFileState& state) { return StreamState(stream, state); }
 
-bool CFile::GetState(const char* path, CFileState& state) {
-  struct stat st;
-  if (lstat(path, &st) != 0) return false;
-  state = StateOfStat(st);
-  return true;
-}
+bool CFile::GetState(const char* path, CFileState& state) { return StatxState(AT_FDCWD, path, 0, state); }

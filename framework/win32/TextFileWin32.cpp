@@ -7,10 +7,11 @@
 
 namespace {
 
-// The file's index, size and last write, asked of the open file itself
-// (NtQueryInformationFile, on every NT). GetFileInformationByHandle would
-// also ask for the volume's serial number, which under Wine is a request to
-// its mount manager, another process, on every call.
+// The file's index, creation time, size and last write, asked of the open
+// file itself (NtQueryInformationFile, on every NT).
+// GetFileInformationByHandle would also ask for the volume's serial number,
+// which under Wine is a request to its mount manager, another process, on
+// every call.
 struct StatusBlock {
   union {
     LONG Status;
@@ -52,10 +53,17 @@ bool HandleStateOnVolume(HANDLE handle, uint64_t volume, CFileState& state) {
       !QueryFile(handle, &internal, sizeof internal, kFileInternalInformation)) {
     return false;
   }
+  state = CFileState();
   state.volume = volume;
   state.index = static_cast<uint64_t>(internal.IndexNumber.QuadPart);
   state.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
   state.modified = static_cast<uint64_t>(basic.LastWriteTime.QuadPart);
+  // Wine 8 answers the last write for the creation time (Linux gives it no
+  // birth time): equal to it, it tells nothing.
+  if (basic.CreationTime.QuadPart != basic.LastWriteTime.QuadPart) {
+    state.born = static_cast<uint64_t>(basic.CreationTime.QuadPart);
+  }
+  state.directory = standard.Directory != FALSE;
   return true;
 }
 

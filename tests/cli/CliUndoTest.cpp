@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CliFixture.h"
+#include "File.h"
 #include "FolderInvariant.h"
 #include "History.h"
 #include "Journal.h"
@@ -271,6 +272,72 @@ TEST_F(CliUndoTest, RecursiveRunIsOneEntryUndoneWhole) {
   EXPECT_EQ(0, undo.status) << undo.out << undo.err;
   EXPECT_EQ(2, Cli({"--undo", dir.path()}).status);
   EXPECT_TRUE(check.Holds(0, 0));
+}
+
+// The file a pass renamed is known by its number and its birth time: a file
+// touched or written to since is taken back; one removed and made anew
+// under the same name (ext4 and tmpfs give it the removed file's number at
+// once) is not. Where the file system records no birth time (Wine 8 gives
+// the last write for the creation time) the size and last write stand in
+// for it, and a file written to since is taken for another there. Nothing
+// undone, --history calls the pass neither undone nor partly undone.
+TEST_F(CliUndoTest, FileTouchedOrWrittenSinceIsTakenBackAndAReplacedOneIsNot) {
+  const struct Row {
+    const char* what;
+    void (*change)(const std::string& path);
+  } rows[] = {
+      {"touched", [](const std::string& path) { ShiftModifiedTime(path, 100); }},
+      {"written to", [](const std::string& path) {
+         std::FILE* file = std::fopen(path.c_str(), "ab");
+         ASSERT_NE(nullptr, file);
+         std::fputs(" and a line more", file);
+         std::fclose(file);
+       }},
+      {"removed and made anew", [](const std::string& path) {
+         std::remove(path.c_str());
+         MakeFile(path, "another file");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestDir folder;
+    MakeFile(folder / "IMG_1.jpg", "one");
+    ASSERT_EQ(0, Cli({folder.path(), "IMG", "PIC"}).status);
+    const std::string renamed = folder / "PIC_1.jpg";
+    CFileState before, after;
+    ASSERT_TRUE(CFile::GetState(renamed.c_str(), before));
+    row.change(renamed);
+    ASSERT_TRUE(CFile::GetState(renamed.c_str(), after));
+    const bool replaced = std::string(row.what) == "removed and made anew";
+    if (replaced && after.index != before.index) std::printf("note: this file system gave the new file a new number\n");
+    // The same file where its birth time says so, or where none is kept
+    // its size and last write.
+    const bool same = !replaced && (before.born != 0 ? after.born == before.born : after == before);
+    const CliResult undo = Cli({"--undo", folder.path()});
+    const Said notUndone = {"not undone: the file under the new name is another one, or it changed",
+                            u8"元に戻せません: 新しい名前のファイルが別のファイルか、変更されています"};
+    if (same) {
+      EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+      EXPECT_EQ(std::string::npos, undo.out.find(notUndone())) << undo.out;
+      EXPECT_TRUE(Exists(folder / "IMG_1.jpg"));
+    } else {
+      EXPECT_EQ(1, undo.status) << undo.out << undo.err;
+      EXPECT_NE(std::string::npos, undo.out.find("PIC_1.jpg -> IMG_1.jpg: " + notUndone())) << undo.out;
+      EXPECT_TRUE(Exists(renamed)) << "another file keeps its name";
+    }
+    if (!kWindows) {
+      EXPECT_NE(0u, before.born) << "ext4 and tmpfs record birth times";
+    }
+    CString real;
+    ASSERT_TRUE(RealDirectoryPath(folder.path(), real));
+    for (const std::string& line : Lines(Cli({"--history"}).out)) {
+      if (line.find("  pass  ") == std::string::npos || line.find("  " + real.str() + "  ") == std::string::npos) continue;
+      const Said partly = {"partly undone", u8"一部を元に戻し済み"};
+      const Said undone = {"  undone  ", u8"  元に戻し済み  "};
+      EXPECT_EQ(std::string::npos, line.find(partly())) << line;
+      EXPECT_EQ(same, line.find(undone()) != std::string::npos) << line;
+    }
+  }
 }
 
 // Folders whose names end in a character whose second byte is the byte of a

@@ -625,6 +625,60 @@ TEST_F(KeptHistoryTest, BytesBoundAfterManyBigPasses) {
 // History files written by hand: damaged, hostile, or of another version.
 // Each is named with what is wrong; what can be read of it is used where
 // that is safe, and nothing outside the recorded folder is touched.
+TEST(FileIdentityTest, BirthTimeTellsTheFileWhereBothStatesKnowIt) {
+  CFileState recorded;
+  recorded.index = 7;
+  recorded.size = 10;
+  recorded.modified = 100;
+  recorded.born = 50;
+  auto with = [&](void (*change)(CFileState&)) {
+    CFileState state = recorded;
+    change(state);
+    return state;
+  };
+  const struct Row {
+    const char* what;
+    CFileState recorded, now;
+    bool same;
+  } rows[] = {
+      {"written to since", recorded, with([](CFileState& s) { s.size = 20, s.modified = 200; }), true},
+      {"made anew under the same number", recorded, with([](CFileState& s) { s.born = 60; }), false},
+      {"another number", recorded, with([](CFileState& s) { s.index = 8; }), false},
+      {"a folder under the number", recorded, with([](CFileState& s) { s.directory = true; }), false},
+      {"no birth time now: size and write", recorded, with([](CFileState& s) { s.born = 0; }), true},
+      {"no birth time now, written to", recorded, with([](CFileState& s) { s.born = 0, s.modified = 200; }), false},
+      {"none recorded (format 2), unchanged", with([](CFileState& s) { s.born = 0; }), recorded, true},
+      {"none recorded (format 2), touched", with([](CFileState& s) { s.born = 0; }),
+       with([](CFileState& s) { s.modified = 200; }), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.same, IsSameFileSince(row.recorded, row.now));
+  }
+}
+
+TEST_F(HistoryTest, HistoryOfFormat2IsUndoneByNumberSizeAndLastWrite) {
+  MakeFiles({"new1", "new2"});
+  CFileState s1, s2;
+  ASSERT_TRUE(CFile::GetState((folder + kPathSeparator + "new1").c_str(), s1));
+  ASSERT_TRUE(CFile::GetState((folder + kPathSeparator + "new2").c_str(), s2));
+  ShiftModifiedTime(folder + kPathSeparator + "new2", 100);  // touched after the pass
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(folder, real));
+  std::string text = "nomvane-history\t2\t0000000000\npass\t1\tpass\t1000\t" + real.str() + "\tauto\told\tnew\t0\t0\t1\t" +
+                     real.str() + "\n";
+  for (const auto& file : {std::make_pair("1", s1), std::make_pair("2", s2)}) {
+    text += std::string("rename\told") + file.first + "\tnew" + file.first + "\t" + std::to_string(file.second.volume) +
+            "\t" + std::to_string(file.second.index) + "\t" + std::to_string(file.second.size) + "\t" +
+            std::to_string(file.second.modified) + "\n";
+  }
+  MakeFile(HistoryDir() + kPathSeparator + Padded(1) + "-" + Padded(1) + ".nvh", text + "end\t2\t0\t0\t0\n");
+  const Move undo = Stack(CStackMove::undo);
+  EXPECT_TRUE(undo.problems.empty()) << undo.problems[0];
+  EXPECT_EQ((Folder{{"new2", "new2"}, {"old1", "new1"}}), Contents(folder))
+      << "without a birth time, a touched file is taken for another";
+}
+
 TEST_F(HistoryTest, DamagedOrHostileHistoryIsNamedAndTouchesNothingElse) {
   MakeFiles({"new1", "new2"});
   MakeFile(root / "victim", "outside the folder");
