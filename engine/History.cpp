@@ -113,12 +113,43 @@ bool Count(const std::string& field, int& value) {
   return true;
 }
 
-bool IsAbsolute(const CString& path) {
+// An absolute path in the one spelling the system gives a real folder: its
+// root, then parts that are neither empty, "." nor "..", each behind one
+// separator, none at its end but the root's own (Windows: backslashes
+// only, as a full path has them). Judged on characters of the names' own
+// set, as a second byte can be a backslash's.
+bool IsCanonicalAbsolute(const CString& path, CharRule rule) {
   const std::string& p = path.str();
-  if (kPathSeparator == '/') return !p.empty() && p[0] == '/';
-  const bool drive = p.size() >= 3 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) &&
-                     p[1] == ':' && p[2] == '\\';
-  return drive || (p.size() >= 3 && p[0] == '\\' && p[1] == '\\');
+  if (p.find('\0') != std::string::npos) return false;
+  const bool windows = kPathSeparator == '\\';
+  size_t start = 0;  // where the parts begin
+  if (!windows) {
+    if (p.empty() || p[0] != '/') return false;
+    start = 1;
+  } else if (p.size() >= 3 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':' &&
+             p[2] == '\\') {
+    start = 3;
+  } else if (p.size() > 2 && p[0] == '\\' && p[1] == '\\') {
+    start = 2;  // \\server\share
+  } else {
+    return false;
+  }
+  if (start == p.size()) return true;  // the root itself
+  const char* text = p.c_str();
+  const int length = static_cast<int>(p.size());
+  int part = static_cast<int>(start);
+  for (int pos = part;;) {
+    const bool end = pos >= length;
+    if (!end && windows && (text[pos] == '/' || text[pos] == ':')) return false;
+    if (end || text[pos] == kPathSeparator) {
+      const std::string name(p, static_cast<size_t>(part), static_cast<size_t>(std::min(pos, length) - part));
+      if (name.empty() || name == "." || name == "..") return false;
+      if (end) return true;
+      part = ++pos;
+      continue;
+    }
+    pos += CharSizeAtBy(rule, text, length, pos);
+  }
 }
 
 // An entry directly in a folder: no separator, no parent or self, nothing
@@ -207,7 +238,12 @@ bool ParsePassLine(const std::string& line, CHistoryPass& pass) {
   pass.time = static_cast<int64_t>(time);
   pass.mode = mode ? 1 : 0;
   if (pass.kind != "pass" && pass.kind != "undo" && pass.kind != "redo") return Damaged(pass, 2, "an unknown kind");
-  if (!IsAbsolute(pass.dir) || !IsAbsolute(pass.root)) return Damaged(pass, 2, "the folder is no absolute path");
+  // Its folders as the system spells them: "F/../G" or "F/." is no
+  // folder a pass records.
+  const CharRule rule = CharRuleOfEncodingName(pass.encoding.str());
+  if (!IsCanonicalAbsolute(pass.dir, rule) || !IsCanonicalAbsolute(pass.root, rule)) {
+    return Damaged(pass, 2, "the folder is no absolute path as the system spells it");
+  }
   if (pass.sequence == 0 || pass.run == 0 || pass.run > pass.sequence) {
     return Damaged(pass, 2, "its run comes after it");
   }

@@ -39,8 +39,11 @@
 // names it ("cp932", "utf-8", "bytes"; Windows also "cpNNNN", another
 // system code page), by which a reader under any code page splits the
 // names; older files may say "auto", the system's, unnamed. MODE is 1 for every occurrence, 0 for
-// the first. The names are entries directly in DIR; a record naming
-// anything else is damaged. VOLUME, INDEX, SIZE, MODIFIED and BORN are the
+// the first. The names are files directly in DIR; a record naming anything
+// else (a folder, an entry elsewhere) is damaged, and so is an entry whose
+// DIR or ROOT is spelled otherwise than the system spells a real folder
+// ("." or ".." parts; a DIR that an undo finds is not its own real path,
+// such as a link). VOLUME, INDEX, SIZE, MODIFIED and BORN are the
 // file's state before its rename (CFileState; BORN 0 where the file system
 // records no birth time). An undo takes the file under the new name for
 // the one renamed by IsSameFileSince: its INDEX and BORN, or where BORN is

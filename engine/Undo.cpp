@@ -24,11 +24,6 @@ bool IsRecordedFile(CPassMedium& medium, const CString& path, const CFileState& 
   return medium.FileState(path, now) && IsSameFileSince(recorded, now);
 }
 
-bool Exists(CPassMedium& medium, const CString& path) {
-  CFileState now;
-  return medium.FileState(path, now);
-}
-
 const CHistoryEntry* EntryById(const std::vector<CHistoryEntry>& entries, uint64_t id) {
   for (const CHistoryEntry& entry : entries) {
     if (entry.id == id) return &entry;
@@ -256,7 +251,17 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       while (!media.empty()) media.pop_back();
     }
   } letGo{held};
-  for (const CHistoryPass* member : entry.members) {
+  for (CHistoryPass* member : entry.members) {
+    // A pass records its folder's real path: a folder that does not
+    // resolve to itself (a link, or a name that leads elsewhere now) is not
+    // the one its renames were made in, and none of them is used.
+    CString real;
+    if (RealDirectoryPath(member->dir, real) && real != member->dir) {
+      history.problems.push_back(member->file.str() + ": its folder is not its own real path (" + real.str() + ")");
+      result.damaged = true;
+      held.push_back(nullptr);
+      continue;
+    }
     held.push_back(media());
     const CPassMedium::Start start = held.back()->OpenFolder(member->dir);
     if (start != CPassMedium::Start::started) {
@@ -271,8 +276,8 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
   for (size_t i = 0; i < order.size(); ++i) order[i] = undo ? order.size() - 1 - i : i;
   for (const size_t index : order) {
     CHistoryPass& pass = *entry.members[index];
+    if (!held[index] || StateOf(history, pass) == goal) continue;
     CPassMedium& medium = *held[index];
-    if (StateOf(history, pass) == goal) continue;
     if (!ReadRecords(history, pass)) result.damaged = true;
     result.unknown += pass.unrecorded;
 
@@ -306,7 +311,17 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       step.from = pass.dir + kPathSeparator + (undo ? rename.newName : rename.oldName);
       step.to = pass.dir + kPathSeparator + (undo ? rename.oldName : rename.newName);
       tell.OnExamined();
-      if (IsRecordedFile(medium, step.from, rename.state)) {
+      // A pass renames files only: a record that names a folder (a pass
+      // "over /" once named /tmp) is damage, and the rest of it is not used.
+      CFileState now;
+      const bool there = medium.FileState(step.from, now);
+      if (there && now.directory) {
+        history.problems.push_back(pass.file.str() + ": a record names a folder (" +
+                                   (undo ? rename.newName : rename.oldName).str() + "), which no pass renames");
+        result.damaged = true;
+        break;
+      }
+      if (there && IsSameFileSince(rename.state, now)) {
         // As the pass renames: recorded first, the rename tried, and the
         // name found taken or uncreatable only when it is refused.
         tell.OnRenaming(step.from, step.to);
@@ -326,7 +341,7 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
         }
       } else if (IsRecordedFile(medium, step.to, rename.state)) {
         step.outcome = CUndoStep::already;
-      } else if (Exists(medium, step.from)) {
+      } else if (there) {
         step.outcome = CUndoStep::changed;
       } else {
         step.outcome = CUndoStep::gone;

@@ -625,6 +625,56 @@ TEST_F(KeptHistoryTest, BytesBoundAfterManyBigPasses) {
 // History files written by hand: damaged, hostile, or of another version.
 // Each is named with what is wrong; what can be read of it is used where
 // that is safe, and nothing outside the recorded folder is touched.
+// A crafted history over folders of the test's own: a record is used only
+// where it names a file directly in a folder recorded as its own real path.
+// "F/../G", a "folder" that is a link to G, and a record naming a folder
+// inside F are damage, named, and move nothing.
+TEST_F(HistoryTest, HistoryNamingFoldersOrOtherSpellingsIsDamageAndMovesNothing) {
+  const std::string f = root / "F", g = root / "G";
+  MakeDirectory(f);
+  MakeDirectory(g);
+  MakeDirectory(f + kPathSeparator + "sub");
+  MakeFile(g + kPathSeparator + "new1", "G's own file");
+  const bool linked = MakeSymlink(g, root / "link");
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(root.path(), real));
+  const std::string sep(1, kPathSeparator);
+  auto history = [&](const std::string& dir, const std::string& newName, const std::string& statePath) {
+    CFileState s;
+    EXPECT_TRUE(CFile::GetState(statePath.c_str(), s)) << statePath;
+    return "nomvane-history\t3\t0000000000\npass\t1\tpass\t1000\t" + dir + "\tauto\told\tnew\t0\t0\t1\t" + dir +
+           "\nrename\told1\t" + newName + "\t" + std::to_string(s.volume) + "\t" + std::to_string(s.index) + "\t" +
+           std::to_string(s.size) + "\t" + std::to_string(s.modified) + "\t" + std::to_string(s.born) + "\n" +
+           "end\t1\t0\t0\t0\n";
+  };
+  const struct Row {
+    const char* what;
+    std::string text;
+    bool skip;
+  } rows[] = {
+      {"F/../G", history(real.str() + sep + "F" + sep + ".." + sep + "G", "new1", g + sep + "new1"), false},
+      {"F/.", history(real.str() + sep + "F" + sep + ".", "sub", f + sep + "sub"), false},
+      {"a link to G", history(real.str() + sep + "link", "new1", g + sep + "new1"), !linked || kWindowsBuild},
+      {"a folder inside F", history(real.str() + sep + "F", "sub", f + sep + "sub"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Windows spells a folder by its full path, which a link does not
+    // change: there the held folder keeps a pass inside what it opened.
+    if (row.skip) continue;
+    TestDir fresh;
+    ASSERT_TRUE(SetStateDirectory(fresh.path()));
+    MakeFile(HistoryDir() + sep + Padded(1) + "-" + Padded(1) + ".nvh", row.text);
+    const Move undo = Stack(CStackMove::undo, 1);
+    EXPECT_FALSE(undo.problems.empty()) << "named as damage";
+    for (const CUndoStep& step : undo.result.steps) EXPECT_FALSE(IsDone(step.outcome)) << step.from.str();
+    EXPECT_EQ((Folder{{"new1", "G's own file"}}), Contents(g));
+    EXPECT_TRUE(IsDirectory(f + sep + "sub"));
+    EXPECT_FALSE(Exists(f + sep + "old1"));
+    EXPECT_FALSE(Exists(g + sep + "old1"));
+  }
+}
+
 TEST(FileIdentityTest, BirthTimeTellsTheFileWhereBothStatesKnowIt) {
   CFileState recorded;
   recorded.index = 7;
