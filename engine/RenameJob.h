@@ -3,7 +3,7 @@
 // substitution are RenameJob.cpp's, the pass (RunOver, ProbeTarget,
 // PumpOneMessage) Pass.cpp's. Storing a job's directory and mode is the
 // settings' (settings/Settings.h); each front end wires its own pass
-// (ui/Execute.cpp, cli/Command.cpp).
+// (ui/Execute.cpp, cli/commands/Command.cpp).
 #pragma once
 
 #include <cstdint>

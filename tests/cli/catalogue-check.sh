@@ -7,7 +7,7 @@ pot=$(mktemp)
 trap 'rm -f "$pot"' EXIT
 cd "$root"
 xgettext --from-code=UTF-8 --language=C++ --keyword=Tr --keyword=TrNoop --package-name=nomvane-cli \
-  --output="$pot" cli/*.cpp cli/posix/*.cpp cli/win32/*.cpp
+  --output="$pot" cli/*.cpp cli/*/*.cpp
 sed -i "s/charset=CHARSET/charset=UTF-8/" "$pot"
 msgfmt --check --output-file=/dev/null po/ja.po
 # msgcmp names each message of the code that ja.po lacks or leaves untranslated.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every option that the command line takes (as cli/Options.cpp reads
+"""Every option that the command line takes (as cli/commands/Options.cpp reads
 them) is named by --help in English and in Japanese, by the manual page,
 by the README, and by the bash and zsh completions; what lacks one is
 named, with the file to add it to.
@@ -19,7 +19,7 @@ def read(path):
         return f.read()
 
 
-options_source = read("cli/Options.cpp")
+options_source = read("cli/commands/Options.cpp")
 options = set()
 # The table that getopt_long reads: each long option, and its short one.
 for name, short in re.findall(r"\{\"([-a-z0-9]+)\", \w+_argument, nullptr, (?:'(\w)'|k\w+)\}", options_source):
@@ -27,7 +27,7 @@ for name, short in re.findall(r"\{\"([-a-z0-9]+)\", \w+_argument, nullptr, (?:'(
     if short:
         options.add("-" + short)
 if len(options) < 10:
-    sys.exit("read only %r from cli/Options.cpp: the pattern of an option there changed" % sorted(options))
+    sys.exit("read only %r from cli/commands/Options.cpp: the pattern of an option there changed" % sorted(options))
 
 
 def helps(locale):
@@ -41,7 +41,7 @@ def named(option, text):
 
 
 places = {
-    "--help (English): cli/Options.cpp": helps("C.UTF-8"),
+    "--help (English): cli/commands/Options.cpp": helps("C.UTF-8"),
     "--help (Japanese): po/ja.po": helps("ja_JP.UTF-8"),
     "the manual page: cli/nomvane-cli.1": read("cli/nomvane-cli.1").replace("\\-", "-"),
     "the README": read("README.md"),

@@ -4,15 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class NameEncoding { automatic, cp932, utf8, bytes };
-
-// One text of the command line as the program receives it.
-struct CommandArgument {
-  std::string text;
-  // False where the platform could not give the text as the names' bytes
-  // (Windows: a character that the system code page has not).
-  bool convertible = true;
-};
+#include "Terminal.h"
 
 struct CommandOptions {
   bool replaceAll = false;  // --all; --first (the default) sets it back

@@ -4,7 +4,7 @@
 
 #include "File.h"
 #include "Json.h"
-#include "FolderCheck.h"
+#include "FailureReason.h"
 #include "Messages.h"
 #include "Platform.h"
 

@@ -1,6 +1,5 @@
-// What the command line learns of DIR before a pass, and of a new name that
-// no file could have, so that a refusal or a failure says the true reason.
-// The platform's calls in cli/posix and cli/win32.
+// What the command line learns of DIR before a pass, so that a refusal says
+// the true reason. The platform's calls in cli/posix and cli/win32.
 #pragma once
 
 #include <string>
@@ -26,16 +25,3 @@ FolderCheck CheckFolder(const std::string& dir);
 // characters: the second byte of 表 (95 5C) is none. A new name holding
 // one would name a file in another folder.
 bool HoldsPathSeparator(const std::string& text);
-
-// Why a file was not renamed: a word for scripts (--json's "reason") and
-// the listing's text (TrNoop, "failed: ..."); both null for none.
-struct FailureReason {
-  const char* code = nullptr;
-  const char* text = nullptr;
-};
-
-// Why no file can have the new name `name` in `dir` (`newPath`, the two
-// joined), where it can be told: the name is empty, holds a character that
-// no name of Nomvane's may hold, the folder refuses new names, the name is
-// too long.
-FailureReason WhyNoFileCanHave(const std::string& dir, const std::string& name, const std::string& newPath);

@@ -8,7 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "Options.h"
+// The names' character set as --name-encoding gives it.
+enum class NameEncoding { automatic, cp932, utf8, bytes };
+
+// One text of the command line as the program receives it.
+struct CommandArgument {
+  std::string text;
+  // False where the platform could not give the text as the names' bytes
+  // (Windows: a character that the system code page has not).
+  bool convertible = true;
+};
 
 enum class OutStream { out, err };
 

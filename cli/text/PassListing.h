@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "FolderCheck.h"
+#include "FailureReason.h"
 #include "Output.h"
 #include "PassContract.h"
 #include "ProgressBar.h"
