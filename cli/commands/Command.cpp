@@ -10,35 +10,16 @@
 #include "History.h"
 #include "Journal.h"
 #include "Mbcs.h"
+#include "MatcherRefusal.h"
 #include "Messages.h"
 #include "Platform.h"
 #include "PatternMatcher.h"
 #include "RenameJob.h"
+#include "Results.h"
 #include "System.h"
 #include "TargetFiles.h"
-#include "version.h"
 
 namespace {
-
-// The file errors' kinds, by CFileException's cause, in English only: in
-// Japanese the window's own texts are shown.
-const char* const kFileErrorTexts[] = {
-    "an unknown error occurred",
-    "an unknown error occurred",
-    "the file was not found",
-    "the path is not valid",
-    "too many files are open",
-    "access is denied",
-    "the file handle is not valid",
-    "the current directory cannot be removed",
-    "the directory is full",
-    "a seek failed",
-    "the hardware reported an I/O error",
-    "a sharing violation: another program holds the file",
-    "a lock violation",
-    "the disk is full",
-    "an access beyond the end of the file",
-};
 
 // The command line's journal for a pass over `dir`: one of the folder's own
 // (named by its identity) in the user's own place, so that passes over
@@ -120,7 +101,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     return kExitDone;
   }
   if (options.version) {
-    WriteVersion();
+    WriteVersion(m_output);
     return kExitDone;
   }
   std::string refusal;
@@ -215,7 +196,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
 
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
-  WriteResult(renamed, failed);
+  WriteCounts(m_output, m_terminal, m_json, renamed, failed);
   if (renamed == 0 && failed == 0 && !options.quiet) HintAtNameEncoding(dir);
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
@@ -311,48 +292,9 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
 
 bool CCommand::CompileMatcher(const CommandOptions& options, const std::string& search, const std::string& replace,
                               CPatternMatcher& matcher, int& status) {
-  CPatternMatcher::Settings settings;
-  settings.regex = options.regex;
-  settings.ignoreCase = options.ignoreCase;
-  settings.rule = ResolvedCharRule();
-  if (settings.rule == CharRule::system) {
-    status = Refuse(
-        TrNoop("--regex and --ignore-case take names in code page 932, UTF-8 or a single-byte code page only"), {},
-        false);
-    return false;
-  }
-  CMatcherRefusal refusal;
-  if (matcher.Compile(search, replace, settings, refusal)) return true;
-  using Fault = CMatcherRefusal::Fault;
-  const MessageOperand detail = {TextKind::names, refusal.detail, false};
-  const MessageOperand charset = ProgramOperand(m_terminal.NamesCharsetName());
-  switch (refusal.fault) {
-    case Fault::searchNotValid:
-      status = Refuse(TrNoop("the search text is not valid in {1}"), {charset}, false);
-      break;
-    case Fault::replacementNotValid:
-      status = Refuse(TrNoop("the replacement is not valid in {1}"), {charset}, false);
-      break;
-    case Fault::patternNotValid:
-      status = Refuse(TrNoop("the search pattern is not valid: {1}"), {detail}, false);
-      break;
-    case Fault::groupBeyond:
-      status = refusal.groups == 0
-                   ? Refuse(TrNoop("the replacement names group {1}, but the pattern has no groups"), {detail}, false)
-                   : Refuse(TrNoop("the replacement names group {1}, but the pattern has only {2}"),
-                            {detail, ProgramOperand(std::to_string(refusal.groups))}, false);
-      break;
-    case Fault::groupName:
-      status = Refuse(TrNoop("the replacement names the group '{1}', which the pattern does not have"), {detail},
-                      false);
-      break;
-    case Fault::unclosedBrace:
-      status = Refuse(TrNoop("'${' in the replacement has no closing '}'"), {}, false);
-      break;
-    case Fault::strayDollar:
-      status = Refuse(TrNoop("a '$' in the replacement begins $1 to $9, ${name} or $$ (a dollar sign)"), {}, false);
-      break;
-  }
+  PassRefusal refusal;
+  if (CompilePassMatcher(options, search, replace, m_terminal.NamesCharsetName(), matcher, refusal)) return true;
+  status = Refuse(refusal.message, refusal.operands, false);
   return false;
 }
 
@@ -386,50 +328,6 @@ int CCommand::ReportFileError(const CFileException& error) {
     m_listing.WriteRename(OutStream::err, oldPath, newPath);
     m_output.Write(OutStream::err, TextKind::program, ": ");
   }
-  if (MessagesInJapanese()) {
-    m_output.Write(OutStream::err, TextKind::messages, error.GetErrorMessage().str() + "\n");
-  } else {
-    const size_t cause = static_cast<size_t>(error.m_cause);
-    const size_t kinds = sizeof kFileErrorTexts / sizeof kFileErrorTexts[0];
-    m_output.Write(OutStream::err, TextKind::program, std::string(kFileErrorTexts[cause < kinds ? cause : 0]) + "\n");
-  }
+  WriteFileErrorKind(m_output, error);
   return kExitFileError;
-}
-
-void CCommand::WriteVersion() {
-  m_output.Write(OutStream::out, TextKind::program,
-                 NOMVANE_ABOUT_LINE "\n"
-                 "FileVersion     " NOMVANE_VERSION_TEXT "\n"
-                 "ProductName     " NOMVANE_TITLE "\n"
-                 "CompanyName     " NOMVANE_MAKER "\n"
-                 "LegalCopyright  " NOMVANE_NOTICE "\n"
-                 "Comments        " NOMVANE_COMMENTS "\n");
-}
-
-void CCommand::WriteResult(int32_t renamed, int32_t failed) {
-  if (m_json) {
-    m_output.Write(OutStream::out, TextKind::utf8,
-                   "{\"type\":\"totals\",\"renamed\":" + std::to_string(renamed) + ",\"failed\":" + std::to_string(failed) +
-                       "}\n");
-    return;
-  }
-  if (!MessagesInJapanese()) {
-    // Both labels in one field, so that the numbers line up.
-    const std::string renamedLabel = std::string(Tr("renamed")) + ":";
-    const std::string failedLabel = std::string(Tr("not renamed")) + ":";
-    CString text;
-    text.Format("%-13s%5u\n%-13s%5u\n", renamedLabel.c_str(), static_cast<unsigned>(renamed), failedLabel.c_str(),
-                static_cast<unsigned>(failed));
-    m_output.Write(OutStream::out, TextKind::program, text.str());
-    return;
-  }
-  // The window's text is code page 932, and its fields count that code
-  // page's bytes, which are also the columns a terminal gives its
-  // characters: it is built there and converted for display.
-  std::string renamedLabel, failedLabel, colon;
-  m_terminal.Recode(TextKind::program, TextKind::cp932, kRenamedLabel, renamedLabel);
-  m_terminal.Recode(TextKind::program, TextKind::cp932, kFailedLabel, failedLabel);
-  m_terminal.Recode(TextKind::program, TextKind::cp932, kResultColon, colon);
-  const CString text = FormatResultText(renamedLabel.c_str(), failedLabel.c_str(), colon.c_str(), renamed, failed);
-  m_output.Write(OutStream::out, TextKind::cp932, text.str() + "\n");
 }

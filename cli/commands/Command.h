@@ -62,11 +62,11 @@ class CCommand {
   // (`convert`); false after refusing it with `refusal` (the operand, the
   // names' character set).
   bool NameText(const CommandArgument& operand, const char* refusal, bool convert, std::string& text, int& status);
-  // The matcher of --regex and --ignore-case for the names' rule; false
-  // after refusing the pattern or the replacement.
+  // The matcher of --regex and --ignore-case for the names' rule
+  // (MatcherRefusal.h); false after refusing the pattern or the
+  // replacement.
   bool CompileMatcher(const CommandOptions& options, const std::string& search, const std::string& replace,
                       CPatternMatcher& matcher, int& status);
-  void WriteVersion();
   // After a pass that matched no name: a hint at --name-encoding cp932 when
   // names in DIR would be code page 932.
   void HintAtNameEncoding(const std::string& dir);
@@ -77,7 +77,6 @@ class CCommand {
   void ReportProblems(const CHistory& history, size_t& told);
   // The names' character set that the pass recorded, for showing its names.
   void UseNamesOf(const CHistoryPass& pass);
-  void WriteResult(int32_t renamed, int32_t failed);
   // --include, --exclude and --hidden (TreeCommand.cpp): the selection that
   // every pass of the command takes; none without them. False after
   // refusing a pattern.

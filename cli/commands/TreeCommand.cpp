@@ -14,6 +14,7 @@
 #include "Messages.h"
 #include "Platform.h"
 #include "RenameJob.h"
+#include "Results.h"
 #include "TargetFiles.h"
 #include "Walk.h"
 
@@ -146,7 +147,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   if (run.id != 0) PruneHistory();
   m_listing.End();
 
-  WriteResult(renamed, failed);
+  WriteCounts(m_output, m_terminal, m_json, renamed, failed);
   if (options.noHistory && !options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program,
                    std::string(kProgramPrefix) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
