@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DiskMedium.h"
-#include "History.h"
+#include "history/Writer.h"
 #include "RenameJob.h"
 #include "TestDir.h"
 
@@ -27,7 +27,7 @@ void BM_PassRenamesEveryFile(benchmark::State& state) {
     job.SetUp(dir.path(), "IMG", "photo", 0, 1);
     // As the window runs it: on the disk, recorded in the history.
     CDiskMedium disk;
-    CHistoryWriter history("pass", job);
+    CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0});
     job.RunOver(disk, history);
     history.Finish();
     int32_t renamed = 0, failed = 0;

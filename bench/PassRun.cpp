@@ -13,7 +13,7 @@
 #include "File.h"
 #include "FileException.h"
 #include "DiskMedium.h"
-#include "History.h"
+#include "history/Writer.h"
 #include "RenameJob.h"
 
 namespace {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   try {
     CDiskMedium disk;
     if (history) {
-      CHistoryWriter record("pass", job);
+      CHistoryWriter record(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0});
       job.RunOver(disk, record);
       record.Finish();
     } else {

@@ -2,7 +2,7 @@
 // the pass with its progress and result.
 
 #include "File.h"
-#include "History.h"
+#include "history/Writer.h"
 #include "RenameDlg.h"
 #include "RenameJob.h"
 #include "ResultText.h"
@@ -36,7 +36,7 @@ class CWindowStepRelay : public CPassObserver {
 // message wrapper reports; the history then has no end line, as for a kill.
 void RunPass(CRenameJob& job) {
   const std::unique_ptr<CPassMedium> disk = MakeWindowMedium();
-  CHistoryWriter history("pass", job);
+  CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0});
   CWindowStepRelay relay;
   CObserverPair both(history, relay);
   const PassOutcome outcome = job.RunOver(*disk, both);

@@ -7,7 +7,7 @@
 #include "FileFind.h"
 #include "FolderCheck.h"
 #include "FolderLock.h"
-#include "History.h"
+#include "history/Store.h"
 #include "Journal.h"
 #include "Mbcs.h"
 #include "MatcherRefusal.h"
@@ -256,7 +256,8 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
     record.writeFirst = true;
     record.encoding = EncodingName(options.encoding);
     record.run = run;
-    CHistoryWriter history(job, record);
+    CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0},
+                           record);
     CCaseRenameRecords records(history);
     CObserverPair recorded(records, listeners);
     CObserverPair steps(history, m_testSeam ? *m_testSeam : none);

@@ -9,7 +9,8 @@
 
 #include "FileException.h"
 #include "FolderLock.h"
-#include "History.h"
+#include "history/Store.h"
+#include "history/Writer.h"
 #include "ResultText.h"
 #include "Options.h"
 #include "PassContract.h"

@@ -8,12 +8,11 @@
 
 #include "Command.h"
 #include "DryRunMedium.h"
-#include "History.h"
 #include "Messages.h"
 #include "DiskMedium.h"
 #include "Platform.h"
 #include "System.h"
-#include "Undo.h"
+#include "history/Undo.h"
 
 namespace {
 
@@ -327,10 +326,10 @@ int CCommand::RunHistory() {
     std::string line = std::to_string(entry.id) + "  " + LocalTime(first.time) + "  ";
     const std::string counted =
         unknown > 0 ? FillMessage(Tr("up to {1}"), {std::to_string(done + unknown)}) : std::to_string(done);
-    if (entry.kind == "pass") {
+    if (entry.kind == CHistoryKind::pass) {
       line += FillMessage(Tr("pass  renamed {1}  failed {2}"), {counted, std::to_string(failed)});
     } else {
-      line += FillMessage(entry.kind == "undo" ? Tr("undo of {1}  undone {2}  not undone {3}")
+      line += FillMessage(entry.kind == CHistoryKind::undo ? Tr("undo of {1}  undone {2}  not undone {3}")
                                                : Tr("redo of {1}  redone {2}  not redone {3}"),
                           {std::to_string(entry.target), counted, std::to_string(failed + lost)});
     }
@@ -340,7 +339,7 @@ int CCommand::RunHistory() {
             : stop == CHistoryStop::unrecordable ? Tr("stopped: the history could not record a rename")
             : !ended                             ? Tr("not ended")
                                                  : Tr("complete");
-    if (entry.kind == "pass") {
+    if (entry.kind == CHistoryKind::pass) {
       if (EveryMemberIs(history, entry, CPassState::undone)) {
         line += std::string("  ") + Tr("undone");
       } else if (!EveryMemberIs(history, entry, CPassState::forward)) {

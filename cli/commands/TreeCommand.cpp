@@ -9,7 +9,7 @@
 #include "Command.h"
 #include "FolderCheck.h"
 #include "Glob.h"
-#include "History.h"
+#include "history/Store.h"
 #include "Mbcs.h"
 #include "Messages.h"
 #include "Platform.h"

@@ -18,7 +18,7 @@
 #include "CliFixture.h"
 #include "File.h"
 #include "FolderInvariant.h"
-#include "History.h"
+#include "history/Store.h"
 #include "Journal.h"
 #include "LinuxState.h"
 #include "System.h"

@@ -22,14 +22,13 @@
 #include "DryRunMedium.h"
 #include "FileException.h"
 #include "FolderInvariant.h"
-#include "History.h"
 #include "LockHolder.h"
 #include "Mbcs.h"
 #include "RecordFile.h"
 #include "RenameJob.h"
 #include "System.h"
 #include "TestDir.h"
-#include "Undo.h"
+#include "history/Undo.h"
 
 namespace {
 
@@ -45,6 +44,11 @@ Folder Contents(const std::string& dir) {
 template <class Medium>
 std::unique_ptr<CPassMedium> Media() {
   return std::make_unique<Medium>();
+}
+
+// What the history records of a job, as the front ends hand it over.
+CHistorySubject Subject(const CRenameJob& job) {
+  return CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0};
 }
 
 std::string Padded(uint64_t number) {
@@ -76,7 +80,7 @@ class HistoryTest : public ::testing::Test {
   // hearing every rename first, going on where it cannot write.
   static void WindowsPass(CRenameJob& job) {
     CDiskMedium disk;
-    CHistoryWriter history("pass", job);
+    CHistoryWriter history(Subject(job));
     job.RunOver(disk, history);
     history.Finish();
   }
@@ -150,7 +154,7 @@ TEST_F(HistoryTest, PassIsRecordedByItsRealFolderAndOutcomes) {
   ASSERT_TRUE(RealDirectoryPath(folder, real));
   EXPECT_EQ(real.str(), pass.dir.str());
   EXPECT_EQ(real.str(), pass.root.str());
-  EXPECT_EQ("pass", pass.kind.str());
+  EXPECT_EQ(CHistoryKind::pass, pass.kind);
   EXPECT_EQ(ChosenEncodingName(), pass.encoding.str()) << "the names' set by its name, never \"auto\"";
   EXPECT_EQ(pass.sequence, pass.run) << "a lone pass is a run of its own";
   EXPECT_TRUE(pass.ended);
@@ -287,7 +291,7 @@ TEST_F(HistoryTest, UndoCutShortIsFinishedAndAPassThatMovedNothingIsLeftBehind) 
   {
     CRenameJob job;
     job.SetUp(folder, "b", "c", 0, 1);
-    CHistoryWriter history("pass", job);
+    CHistoryWriter history(Subject(job));
     history.OnRenaming(folder + kPathSeparator + "b1", folder + kPathSeparator + "c1");
   }
   const Move nothing = Stack(CStackMove::undo);
@@ -369,7 +373,7 @@ TEST_F(HistoryTest, RunOfFoldersIsOneEntryUndoneWhole) {
     job.SetUp(dir, "x", "y", 0, 1);
     CHistoryOptions options;
     options.run = &run;
-    CHistoryWriter history(job, options);
+    CHistoryWriter history(Subject(job), options);
     CDiskMedium disk;
     job.RunOver(disk, history);
     history.Finish();
@@ -403,7 +407,7 @@ TEST_F(HistoryTest, HistoryThatCannotBeWrittenStopsAWriteFirstPassAndNotTheWindo
     job.SetUp(folder, "IMG", "photo", 0, 1);
     CHistoryOptions options;
     options.writeFirst = true;
-    CHistoryWriter history(job, options);
+    CHistoryWriter history(Subject(job), options);
     CDiskMedium disk;
     EXPECT_THROW(job.RunOver(disk, history), CHistoryRefusal);
   }
@@ -529,7 +533,7 @@ class KeptHistoryTest : public HistoryTest {
   std::unique_ptr<CHistoryWriter> Started(const std::string& dir) {
     CRenameJob job;
     job.SetUp(dir, "a", "b", 0, 1);
-    auto writer = std::make_unique<CHistoryWriter>("pass", job);
+    auto writer = std::make_unique<CHistoryWriter>(Subject(job));
     const std::string from = dir + kPathSeparator + (Exists(dir + kPathSeparator + "a") ? "a" : "b");
     const std::string to = dir + kPathSeparator + (from.back() == 'a' ? "b" : "a");
     writer->OnRenaming(from, to);
@@ -782,6 +786,15 @@ TEST_F(HistoryTest, DamagedOrHostileHistoryIsNamedAndTouchesNothingElse) {
        {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
       {"an end before its beginning", {{5, head3(5, "-") + good + "end\t1\t0\t0\t0\t4\n"}},
        {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"bytes after the end line", {{1, head3(1, "-") + good + "end\t1\t0\t0\t0\t1\nrename\tx"}},
+       {{"old1", "new1"}, {"new2", "new2"}}, true, 0},
+      {"a time beyond any clock's",
+       {{1, [&] {
+           std::string text = head3(1, "-") + good;
+           text.replace(text.find("\t1000\t"), 6, "\t9223372036854775808\t");
+           return text;
+         }()}},
+       {{"new1", "new1"}, {"new2", "new2"}}, true, 0},
       {"a pass that a file error stopped",
        {{1, head3(1, "F") + good + rename("new2", "x", s2) + "refused\nend\t1\t1\t0\t0\t1\n"}},
        {{"old1", "new1"}, {"new2", "new2"}}, false, 0},
@@ -830,7 +843,7 @@ TEST(HistoryFormatTest, TextsAndNamesWithAnyBytesComeBackWhole) {
   MakeFile(root / name, "x");
   CRenameJob job;
   job.SetUp(root.path(), text, text + "2", 0, 0);
-  CHistoryWriter history("pass", job);
+  CHistoryWriter history(Subject(job));
   history.OnRenaming(root / name, root / (name + "2"));
   history.OnRenamed(root / name, root / (name + "2"));
   history.Finish();

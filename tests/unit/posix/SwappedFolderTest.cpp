@@ -21,10 +21,9 @@
 
 #include "DiskMedium.h"
 #include "FolderInvariant.h"
-#include "History.h"
 #include "RenameJob.h"
 #include "TestDir.h"
-#include "Undo.h"
+#include "history/Undo.h"
 
 namespace {
 
@@ -130,7 +129,7 @@ TEST_F(SwappedFolderTest, UndoRenamesNothingOutsideTheRecordedFolder) {
     CRenameJob job;
     job.SetUp(folder, "IMG", "pic", 0, 1);
     CDiskMedium disk;
-    CHistoryWriter history("pass", job);
+    CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0});
     ASSERT_EQ(PassOutcome::done, job.RunOver(disk, history));
     history.Finish();
   }

@@ -1,0 +1,152 @@
+#include "history/Undo.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "FileException.h"
+#include "Platform.h"
+#include "System.h"
+
+namespace {
+
+// The file that the pass recorded, written to since or not
+// (IsSameFileSince), which a rename changes nothing of. The volume is not
+// compared: POSIX numbers a device anew each time it is mounted (a disk
+// plugged in again gets another), and the step looks only inside the
+// recorded folder, which already fixes the volume.
+bool IsRecordedFile(CPassMedium& medium, const CString& path, const CFileState& recorded) {
+  CFileState now;
+  return medium.FileState(path, now) && IsSameFileSince(recorded, now);
+}
+
+}  // namespace
+
+CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove move, const CMediumMaker& media,
+                       CPassObserver& observer, const CHistoryOptions* record) {
+  const bool undo = move == CStackMove::undo;
+  const CPassState goal = undo ? CPassState::undone : CPassState::forward;
+  CStackResult result;
+  result.otherEncoding = UnreachableEncoding(history, entry);
+  if (!result.otherEncoding.IsEmpty()) return result;
+  // Every folder of the entry held, and nothing else running over any of
+  // them, from the start to the end. A folder that is gone has no lock,
+  // and nothing of it can be moved.
+  std::vector<std::unique_ptr<CPassMedium>> held;
+  // Let go of in the reverse order of their opening: a medium's volume
+  // scope (CVolumeScope) nests in the ones made before it.
+  struct LetGoInReverse {
+    std::vector<std::unique_ptr<CPassMedium>>& media;
+    ~LetGoInReverse() {
+      while (!media.empty()) media.pop_back();
+    }
+  } letGo{held};
+  for (CHistoryPass* member : entry.members) {
+    // A pass records its folder's real path: a folder that does not
+    // resolve to itself (a link, or a name that leads elsewhere now) is not
+    // the one its renames were made in, and none of them is used.
+    CString real;
+    if (RealDirectoryPath(member->dir, real) && real != member->dir) {
+      history.problems.push_back(member->file.str() + ": its folder is not its own real path (" + real.str() + ")");
+      result.damaged = true;
+      held.push_back(nullptr);
+      continue;
+    }
+    held.push_back(media());
+    const CPassMedium::Start start = held.back()->OpenFolder(member->dir);
+    if (start != CPassMedium::Start::started) {
+      result.busy = member->dir;
+      result.lockUnplaceable = start == CPassMedium::Start::unplaceable;
+      return result;
+    }
+  }
+  CHistoryRun run;
+  run.root = entry.root;
+  std::vector<size_t> order(entry.members.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = undo ? order.size() - 1 - i : i;
+  for (const size_t index : order) {
+    CHistoryPass& pass = *entry.members[index];
+    if (!held[index] || StateOf(history, pass) == goal) continue;
+    CPassMedium& medium = *held[index];
+    if (!ReadRecords(history, pass)) result.damaged = true;
+    result.unknown += pass.unrecorded;
+
+    // The move's own record: a pass over the same folder, from the names
+    // the files have to the names they get.
+    CHistorySubject subject;
+    subject.dir = pass.dir;
+    subject.search = undo ? pass.replace : pass.search;
+    subject.replace = undo ? pass.search : pass.replace;
+    subject.replaceAll = pass.mode != 0;
+    std::unique_ptr<CHistoryWriter> recorder;
+    if (record) {
+      CHistoryOptions options = *record;
+      options.kind = undo ? CHistoryKind::undo : CHistoryKind::redo;
+      options.target = pass.sequence;
+      options.encoding = pass.encoding;
+      options.run = &run;
+      recorder = std::make_unique<CHistoryWriter>(subject, options);
+    }
+    CPassObserver unrecorded;
+    CObserverPair tell(recorder ? static_cast<CPassObserver&>(*recorder) : unrecorded, observer);
+
+    const size_t count = pass.renames.size();
+    for (size_t i = 0; i < count; ++i) {
+      const CHistoryRename& rename = pass.renames[undo ? count - 1 - i : i];
+      // A rename the file system refused moved nothing.
+      if (rename.outcome == CHistoryRename::refused) continue;
+      CUndoStep step;
+      step.dir = pass.dir;
+      step.from = pass.dir + kPathSeparator + (undo ? rename.newName : rename.oldName);
+      step.to = pass.dir + kPathSeparator + (undo ? rename.oldName : rename.newName);
+      tell.OnExamined();
+      // A pass renames files only: a record that names a folder (a pass
+      // "over /" once named /tmp) is damage, and the rest of it is not used.
+      CFileState now;
+      const bool there = medium.FileState(step.from, now);
+      if (there && now.directory) {
+        history.problems.push_back(pass.file.str() + ": a record names a folder (" +
+                                   (undo ? rename.newName : rename.oldName).str() + "), which no pass renames");
+        result.damaged = true;
+        break;
+      }
+      if (there && IsSameFileSince(rename.state, now)) {
+        // As the pass renames: recorded first, the rename tried, and the
+        // name found taken or uncreatable only when it is refused.
+        tell.OnRenaming(step.from, step.to);
+        try {
+          const ProbeResult probe = medium.RenameIfFree(step.from, step.to);
+          if (probe == ProbeResult::free) {
+            tell.OnRenamed(step.from, step.to);
+          } else {
+            step.outcome = probe == ProbeResult::taken ? CUndoStep::taken : CUndoStep::refused;
+            tell.OnFailed(step.from, step.to, probe);
+          }
+        } catch (const CFileException& e) {
+          // One refused rename ends nothing: the rest is still moved.
+          step.outcome = CUndoStep::refused;
+          step.error = e.GetErrorMessage();
+          if (recorder) recorder->OnRefused();
+        }
+      } else if (IsRecordedFile(medium, step.to, rename.state)) {
+        step.outcome = CUndoStep::already;
+      } else if (there) {
+        step.outcome = CUndoStep::changed;
+      } else {
+        step.outcome = CUndoStep::gone;
+      }
+      // What moved nothing is recorded too; a tried rename has its record.
+      const bool tried = step.outcome == CUndoStep::done || step.outcome == CUndoStep::taken ||
+                         step.outcome == CUndoStep::refused;
+      if (recorder && !tried) {
+        static const char* const kWhy[] = {"", "", "gone", "changed", "taken", "refused"};
+        const char* why = step.outcome == CUndoStep::already ? (undo ? "back" : "forward") : kWhy[step.outcome];
+        recorder->OnKept(step.from, step.to, why, step.outcome == CUndoStep::gone || step.outcome == CUndoStep::changed);
+      }
+      result.steps.push_back(step);
+    }
+    if (recorder) recorder->Finish();
+  }
+  // Once for the whole move, as for a run of passes.
+  if (run.id != 0) PruneHistory();
+  return result;
+}
