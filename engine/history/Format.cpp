@@ -161,9 +161,9 @@ bool IsCanonicalAbsolute(const CString& path, CharRule rule) {
 
 }  // namespace
 
-std::string FormatCounter(int count) {
+std::string FormatCounter(int unrecorded) {
   char text[16];
-  std::snprintf(text, sizeof text, "%0*d", kCounterDigits, count);
+  std::snprintf(text, sizeof text, "%0*d", kCounterDigits, unrecorded);
   return text;
 }
 
