@@ -3,6 +3,7 @@
 CPlanRun::CPlanRun(const CPlan& plan)
     : m_plan(plan),
       m_outcomes(plan.outcomes.size()),
+      m_refusedEntries(plan.outcomes.size(), false),
       m_states(plan.steps.size(), StepState::notYet),
       m_causes(plan.steps.size(), -1),
       m_reasons(plan.steps.size(), 0),
@@ -85,7 +86,10 @@ void CPlanRun::Report(bool made, int reason) {
       return;
     }
     m_states[static_cast<size_t>(m_current.undoes)] = StepState::takenBack;
-    if (outcome.verdict != RunVerdict::refused) outcome.verdict = RunVerdict::takenBack;
+    // An entry whose own rename was refused says so, also once a later
+    // take-back brings it home from the stand-in it was stranded under:
+    // the entries that waited for it name it as their cause.
+    outcome.verdict = m_refusedEntries[static_cast<size_t>(m_current.entry)] ? RunVerdict::refused : RunVerdict::takenBack;
     return;
   }
   const auto index = static_cast<size_t>(m_current.step);
@@ -96,6 +100,7 @@ void CPlanRun::Report(bool made, int reason) {
     return;
   }
   m_states[index] = StepState::refused;
+  m_refusedEntries[static_cast<size_t>(m_current.entry)] = true;
   m_causes[index] = m_current.entry;
   m_reasons[index] = reason;
   outcome.verdict = RunVerdict::refused;
@@ -110,8 +115,8 @@ void CPlanRun::TakeBackEverything() {
   for (size_t i = m_plan.steps.size(); i-- > 0;) {
     if (m_states[i] != StepState::made) continue;
     QueueTakeBack(i);
-    CRunOutcome& outcome = m_outcomes[static_cast<size_t>(m_plan.steps[i].entry)];
-    if (outcome.verdict != RunVerdict::refused) outcome.cause = -1;
+    const auto entry = static_cast<size_t>(m_plan.steps[i].entry);
+    if (!m_refusedEntries[entry]) m_outcomes[entry].cause = -1;
   }
 }
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.fixConflicts = (settings & 2) != 0;
 
   std::vector<CPlanEntry> entries;
-  std::set<std::string> keys;
+  std::set<std::string> keys, names;
   size_t pos = 1;
   for (; pos + 3 <= size && entries.size() < 12; pos += 3) {
     const std::string name = kNames[data[pos] % kNameCount];
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // file system's rule, unless the input asks to see the plan stay sound
     // with such a listing).
     const std::string key = folded && (what & 0x80) == 0 ? FoldedNameKey(CharRule::bytes, CString(name)) : name;
-    if (name.find('?') != std::string::npos || !keys.insert(key).second || !keys.insert(name).second) continue;
+    if (name.find('?') != std::string::npos || !keys.insert(key).second || !names.insert(name).second) continue;
     CPlanEntry entry;
     entry.name = CString(name);
     entry.takesPart = (what & 3) != 0;

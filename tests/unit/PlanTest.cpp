@@ -195,6 +195,8 @@ TEST(PlanRunTest, ARefusedRenameFailsWhatWaitedForItAndTakesBackItsCycle) {
        "b>c a>b [b>a]", "renamed, renamed"},
       {"all taken back: a cycle's return refused", "a>b,b>a", {3}, kNever, 3, "a>S b>a S>b [b>S]",
        "renamed, renamed"},
+      {"all taken back: a refused entry brought back from its stand-in stays refused", "a>b,b>a", {2, 4}, kNever, 5,
+       "a>S b>a [S>b] a>b [S>a] S>a", "refused, takenBack 0"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -206,8 +208,10 @@ TEST(PlanRunTest, ARefusedRenameFailsWhatWaitedForItAndTakesBackItsCycle) {
     CPlanRun run(plan);
     CRunStep step;
     std::string renames;
+    bool takeBackRefused = false;
     for (int asked = 0; run.Next(step); ++asked) {
       const bool refused = row.refused.count(asked) > 0;
+      takeBackRefused = takeBackRefused || (refused && step.step < 0);
       const std::string rename = shown(step.from) + ">" + shown(step.to);
       renames += (renames.empty() ? "" : " ") + (refused ? "[" + rename + "]" : rename);
       run.Report(!refused, 100 + asked);
@@ -226,8 +230,7 @@ TEST(PlanRunTest, ARefusedRenameFailsWhatWaitedForItAndTakesBackItsCycle) {
       EXPECT_EQ("", CheckRun(entries, Rules(false), plan, [&refusedAt](int n) { return refusedAt.count(n) > 0; }, true,
                              row.takeBackAfter));
     }
-    const bool takeBackRefused = row.takeBackAfter != kNever && !row.refused.empty() && *row.refused.rbegin() >= row.takeBackAfter;
-    EXPECT_EQ(takeBackRefused || std::string(row.outcomes).find("stranded") != std::string::npos, run.Stranded());
+    EXPECT_EQ(takeBackRefused, run.Stranded());
   }
 }
 

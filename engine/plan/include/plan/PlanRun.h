@@ -75,6 +75,9 @@ class CPlanRun {
 
   const CPlan& m_plan;
   std::vector<CRunOutcome> m_outcomes;
+  // Per entry, whether the system refused one of its own renames: its
+  // outcome stays refused (with that reason) wherever take-backs leave it.
+  std::vector<bool> m_refusedEntries;
   std::vector<StepState> m_states;
   // Per step, the entry whose refusal kept it from being made, and why.
   std::vector<int> m_causes;
