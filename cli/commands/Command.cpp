@@ -184,7 +184,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
                   m_terminal.TerminalColumns(OutStream::err));
   PassOutcome outcome = PassOutcome::done;
   try {
-    outcome = RunPass(job, options, nullptr);
+    outcome = RunPass(job, options, nullptr, true);
   } catch (const CHistoryRefusal& unrecorded) {
     return ReportHistoryRefusal(unrecorded, true);
   }
@@ -231,26 +231,35 @@ void CCommand::HintAtNameEncoding(const std::string& dir) {
   m_output.Write(OutStream::err, TextKind::program, "\n");
 }
 
-PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run) {
+PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run, bool planned) {
   CPassObserver none;
-  CObserverPair listeners(m_listing, m_testSeam ? *m_testSeam : none);
+  CPassObserver& seam = m_testSeam ? *m_testSeam : none;
+  CObserverPair listeners(m_listing, seam);
   PassOutcome outcome = PassOutcome::journalUnplaceable;
   CPlaceFault fault;
   if (!CommandJournal(job.m_strDir.str(), job.m_strJournal, fault)) {
     // Nothing listed, nothing renamed: told below as the journal's refusal.
   } else if (options.dryRun) {
     CDryRunMedium simulation;
-    CCaseRenameMedium medium(simulation, none);
-    outcome = job.RunOver(medium, listeners, m_selection.get());
+    if (planned) {
+      outcome = RunPlan(job, simulation, seam, true);
+    } else {
+      CCaseRenameMedium medium(simulation, none);
+      outcome = job.RunOver(medium, listeners, m_selection.get());
+    }
   } else if (options.noHistory) {
     CDiskMedium disk(CDiskMedium::Journal::own);
-    CCaseRenameMedium medium(disk, none);
-    outcome = job.RunOver(medium, listeners, m_selection.get());
+    if (planned) {
+      outcome = RunPlan(job, disk, seam, false);
+    } else {
+      CCaseRenameMedium medium(disk, none);
+      outcome = job.RunOver(medium, listeners, m_selection.get());
+    }
   } else {
     // Write first: each rename is recorded before anything else hears of
     // it, and none is made whose record could not be written (the refusal
     // leaves by CHistoryRefusal); a case-only rename as its two steps
-    // (CaseRename.h).
+    // (CaseRename.h, or the plan's cycle of one through a stand-in).
     CDiskMedium disk(CDiskMedium::Journal::own);
     CHistoryOptions record;
     record.writeFirst = true;
@@ -258,11 +267,16 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
     record.run = run;
     CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0},
                            record);
-    CCaseRenameRecords records(history);
-    CObserverPair recorded(records, listeners);
-    CObserverPair steps(history, m_testSeam ? *m_testSeam : none);
-    CCaseRenameMedium medium(disk, steps);
-    outcome = job.RunOver(medium, recorded, m_selection.get());
+    if (planned) {
+      CObserverPair steps(history, seam);
+      outcome = RunPlan(job, disk, steps, false);
+    } else {
+      CCaseRenameRecords records(history);
+      CObserverPair recorded(records, listeners);
+      CObserverPair steps(history, seam);
+      CCaseRenameMedium medium(disk, steps);
+      outcome = job.RunOver(medium, recorded, m_selection.get());
+    }
     history.Finish();
   }
   m_listing.HideBar();

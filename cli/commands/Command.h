@@ -87,7 +87,14 @@ class CCommand {
   // given; none with --no-history); the listing and the test seam hear it.
   // A refusal is told on standard error; a rename the history cannot
   // record raises CHistoryRefusal before it is made.
-  PassOutcome RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run);
+  // `planned`: the folder's pass as a plan (RunPlan), not the live walk.
+  PassOutcome RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run, bool planned = false);
+  // The single folder's pass as a plan (PlanPass.cpp): the held folder
+  // listed once, every new name computed and the whole batch planned
+  // before the first rename, each step told to `steps` (the history first)
+  // before it is made and after; the dry run makes none. The listing then
+  // tells every file in the plan's order.
+  PassOutcome RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun);
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
   // after the checks of Run; `matcher` the one of --regex and
   // --ignore-case, or none.

@@ -104,17 +104,30 @@ void CPassListing::WriteFolderPrefix(OutStream stream) {
   }
 }
 
-void CPassListing::List(const CString& oldPath, const CString& newPath, const FailureReason* failure) {
+void CPassListing::ListFailure(const CString& oldPath, const CString& newPath, const char* code, const char* text,
+                               const std::vector<MessageOperand>& operands) {
+  const FailureReason failure = {code, text};
+  List(oldPath, newPath, &failure, operands);
+}
+
+void CPassListing::List(const CString& oldPath, const CString& newPath, const FailureReason* failure,
+                        const std::vector<MessageOperand>& operands) {
   if (!m_listFiles) return;
   if (m_json) {
-    ListAsJson(oldPath, newPath, failure);
+    ListAsJson(oldPath, newPath, failure, operands);
     return;
   }
   // On one terminal the bar makes way for the line and comes back under it.
   const bool shared = m_bar && m_output.IsTerminal(OutStream::out);
   if (shared) m_bar->Hide();
   WriteRename(OutStream::out, oldPath, newPath);
-  m_output.Write(OutStream::out, TextKind::program, failure ? std::string(": ") + Tr(failure->text) + "\n" : "\n");
+  if (failure && !operands.empty()) {
+    m_output.Write(OutStream::out, TextKind::program, ": ");
+    m_output.WriteMessage(OutStream::out, Tr(failure->text), operands);
+    m_output.Write(OutStream::out, TextKind::program, "\n");
+  } else {
+    m_output.Write(OutStream::out, TextKind::program, failure ? std::string(": ") + Tr(failure->text) + "\n" : "\n");
+  }
   if (shared) m_bar->Show();
 }
 
@@ -125,7 +138,8 @@ std::string CPassListing::PathInDir(const CString& path) const {
   return inDir + path.str().substr(std::min(skip, path.str().size()));
 }
 
-void CPassListing::ListAsJson(const CString& oldPath, const CString& newPath, const FailureReason* failure) {
+void CPassListing::ListAsJson(const CString& oldPath, const CString& newPath, const FailureReason* failure,
+                              const std::vector<MessageOperand>& operands) {
   std::string line = "{\"type\":\"file\"";
   line += JsonNameMembers("old", PathInDir(oldPath));
   line += JsonNameMembers("new", PathInDir(newPath));
@@ -133,6 +147,17 @@ void CPassListing::ListAsJson(const CString& oldPath, const CString& newPath, co
   if (failure) {
     std::string text;
     m_output.Recode(TextKind::program, TextKind::utf8, Tr(failure->text), text);
+    // The operands as text, each in its place ({1}, {2}...).
+    for (size_t n = 0; n < operands.size(); ++n) {
+      const std::string mark = "{" + std::to_string(n + 1) + "}";
+      const size_t at = text.find(mark);
+      if (at == std::string::npos) continue;
+      std::string value;
+      if (!m_output.Recode(operands[n].kind, TextKind::utf8, operands[n].text, value)) {
+        value = TextWithReplacements(operands[n].text);
+      }
+      text.replace(at, mark.size(), value);
+    }
     line += std::string(",\"reason\":\"") + failure->code + "\",\"message\":" + JsonString(text);
   } else {
     line += ",\"reason\":null,\"message\":null";

@@ -43,6 +43,11 @@ class CPassListing : public CPassObserver {
   void OnRenamed(const CString& oldPath, const CString& newPath) override;
   void OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) override;
 
+  // A file not renamed for a reason that names other things: `text`
+  // (TrNoop, "failed: ...") with its operands filled in.
+  void ListFailure(const CString& oldPath, const CString& newPath, const char* code, const char* text,
+                   const std::vector<MessageOperand>& operands);
+
   // The rename that was under way when a file error ended the pass.
   bool RenameUnderWay(CString& oldPath, CString& newPath) const;
   // "old -> new" of two full paths, by the files' names.
@@ -50,9 +55,11 @@ class CPassListing : public CPassObserver {
 
  private:
   void WriteFolderPrefix(OutStream stream);
-  void List(const CString& oldPath, const CString& newPath, const FailureReason* failure);
+  void List(const CString& oldPath, const CString& newPath, const FailureReason* failure,
+            const std::vector<MessageOperand>& operands = {});
   // --json: one object a file.
-  void ListAsJson(const CString& oldPath, const CString& newPath, const FailureReason* failure);
+  void ListAsJson(const CString& oldPath, const CString& newPath, const FailureReason* failure,
+                  const std::vector<MessageOperand>& operands);
   // A file's path inside the directory given to Begin, as the names' bytes.
   std::string PathInDir(const CString& path) const;
   std::string JsonNameMembers(const char* key, const std::string& name) const;

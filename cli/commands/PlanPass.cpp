@@ -1,0 +1,229 @@
+// The command line's pass over one folder as a plan: listed once, every
+// new name computed, the whole batch planned, then the plan's renames made
+// in its order. The window keeps its live walk (engine/Pass.cpp).
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "File.h"
+#include "FileException.h"
+#include "FileFind.h"
+#include "FailureReason.h"
+#include "history/Writer.h"
+#include "Mbcs.h"
+#include "Messages.h"
+#include "Platform.h"
+#include "RenameJob.h"
+#include "TargetFiles.h"
+#include "plan/NaturalOrder.h"
+#include "plan/Plan.h"
+#include "plan/PlanRun.h"
+
+namespace {
+
+// One listed entry, with what the plan cannot judge itself: a name the
+// pass can reach no file by, or a computed name that names another folder.
+struct CListed {
+  CPlanEntry entry;
+  ProbeResult early = ProbeResult::free;
+};
+
+}  // namespace
+
+PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun) {
+  switch (medium.OpenFolder(job.m_strDir)) {
+    case CPassMedium::Start::started:
+      break;
+    case CPassMedium::Start::unplaceable:
+      return PassOutcome::journalUnplaceable;
+    case CPassMedium::Start::busy:
+      return PassOutcome::busy;
+  }
+  const CharRule rule = ResolvedCharRule();
+  const CString& dir = job.m_strDir;
+  const CPassFilter* filter = m_selection.get();
+
+  std::vector<CListed> listed;
+  CFileFind find;
+  FindEntry first;
+  if (find.FindIn(medium.List(first), first)) {
+    for (bool more = true; more;) {
+      more = find.FindNext();
+      if (find.IsDots()) continue;
+      CListed one;
+      one.entry.name = find.GetFileName();
+      one.entry.isFolder = find.IsDirectory();
+      one.entry.takesPart = TakesPart(find, filter);
+      // The listing's name for such a file is only a likeness of its own:
+      // no rename reaches it, and it keeps its name.
+      if (one.entry.takesPart && find.IsNameOutsideCodePage()) one.early = ProbeResult::nameOutsideCodePage;
+      listed.push_back(std::move(one));
+    }
+    find.Close();
+  }
+  // One order whatever order the disk lists in: the listing, conflicts and
+  // the counts follow it.
+  const CNaturalOrder natural(rule);
+  std::sort(listed.begin(), listed.end(),
+            [&natural](const CListed& a, const CListed& b) { return natural(a.entry.name, b.entry.name); });
+
+  std::vector<CPlanEntry> entries;
+  entries.reserve(listed.size());
+  for (CListed& one : listed) {
+    CPlanEntry& entry = one.entry;
+    if (entry.takesPart) {
+      m_listing.OnExamined();
+      CString newName;
+      if (job.SubstituteName(entry.name, newName)) {
+        entry.newName = newName;
+        // Only a matcher computes a name; judged on characters, as a second
+        // byte of code page 932 can be the separator's byte.
+        if (job.m_pMatcher != nullptr && LastPartStart(newName.GetString(), newName.GetLength()) > 0) {
+          one.early = ProbeResult::nameHoldsSeparator;
+        }
+        // A file that fails before the plan keeps its name in it.
+        entry.hasNewName = one.early == ProbeResult::free;
+        if (!entry.hasNewName) entry.newName = newName;
+      }
+    }
+    entries.push_back(entry);
+  }
+
+  CNameRules rules;
+  rules.rule = rule;
+  rules.key = [](const CString& name) { return CFile::NameKey(name); };
+  // The names' own rules and the folder's, read without writing anything
+  // into it.
+  rules.refuses = [&dir](const CString& name) {
+    const CString path = dir + kPathSeparator + name;
+    return WhyNoFileCanHave(dir.str(), name.str(), path.str()).code != nullptr;
+  };
+  const CPlan plan = MakePlan(entries, rules);
+  const auto pathOf = [&dir](const CString& name) { return dir + kPathSeparator + name; };
+
+  CPlanRun run(plan);
+  // Everything the listing tells, after the renames, in the plan's order;
+  // when the history stops the pass, what was renamed until then.
+  const auto list = [&](bool stopped) {
+    const std::vector<CRunOutcome>& outcomes = run.Outcomes();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const CPlanEntry& entry = entries[i];
+      if (!entry.takesPart) continue;
+      const CPlanOutcome& planned = plan.outcomes[i];
+      const CRunOutcome& outcome = outcomes[i];
+      const CString oldPath = pathOf(entry.name);
+      const CString newPath = pathOf(planned.newName.IsEmpty() ? entry.newName : planned.newName);
+      if (stopped && outcome.verdict != RunVerdict::renamed) continue;
+      if (listed[i].early != ProbeResult::free) {
+        m_listing.OnFailed(oldPath, pathOf(entry.newName), listed[i].early);
+        continue;
+      }
+      const auto nameOf = [&entries](int index) {
+        return NameOperand(index >= 0 ? entries[static_cast<size_t>(index)].name.str() : std::string());
+      };
+      switch (planned.verdict) {
+        case PlanVerdict::outside:
+        case PlanVerdict::unchanged:
+          continue;
+        case PlanVerdict::conflict:
+          m_listing.ListFailure(oldPath, newPath, "conflict",
+                                TrNoop("failed: '{1}', earlier in order, gets the same new name"),
+                                {nameOf(planned.other)});
+          continue;
+        case PlanVerdict::taken:
+          m_listing.OnFailed(oldPath, newPath, ProbeResult::taken);
+          continue;
+        case PlanVerdict::notCreatable:
+          m_listing.OnFailed(oldPath, newPath, ProbeResult::notCreatable);
+          continue;
+        case PlanVerdict::rename:
+          break;
+      }
+      const MessageOperand reason = ProgramOperand(SystemErrorText(outcome.reason));
+      switch (outcome.verdict) {
+        case RunVerdict::renamed:
+          m_listing.OnRenamed(oldPath, newPath);
+          break;
+        case RunVerdict::refused:
+          m_listing.ListFailure(oldPath, newPath, "refused", TrNoop("failed: the system refused the rename: {1}"),
+                                {reason});
+          break;
+        case RunVerdict::waited:
+          m_listing.ListFailure(oldPath, newPath, "waited",
+                                TrNoop("failed: its new name never came free, as renaming '{1}' was refused: {2}"),
+                                {nameOf(outcome.cause), reason});
+          break;
+        case RunVerdict::takenBack:
+          m_listing.ListFailure(oldPath, newPath, "taken_back",
+                                TrNoop("failed: it keeps its name, as renaming '{1}' in its cycle was refused: {2}"),
+                                {nameOf(outcome.cause), reason});
+          break;
+        case RunVerdict::stranded: {
+          const CPlanStep* stand = nullptr;
+          for (const CPlanStep& step : plan.steps) {
+            if (step.entry == static_cast<int>(i) && step.kind == StepKind::toStandIn) stand = &step;
+          }
+          m_listing.ListFailure(oldPath, newPath, "stranded",
+                                TrNoop("failed: it is left under the name '{1}', as taking its rename back was refused"),
+                                {NameOperand(stand ? stand->to.str() : std::string())});
+          break;
+        }
+        case RunVerdict::pending:
+        case RunVerdict::notPlanned:
+          m_listing.ListFailure(oldPath, newPath, "not_reached", TrNoop("failed: the pass ended before its rename"),
+                                {});
+          break;
+      }
+    }
+  };
+
+  CRunStep step;
+  try {
+    while (run.Next(step)) {
+      const CString from = pathOf(step.from);
+      const CString to = pathOf(step.to);
+      // Recorded before it is made: a stand-in's step as any rename, so
+      // that an undo, newest first, finds the file wherever a kill left it.
+      steps.OnRenaming(from, to);
+      bool made = true;
+      long reason = 0;
+      // The dry run stops here: everything up to the rename is the pass's.
+      if (!dryRun) {
+        try {
+          medium.Rename(from, to);
+        } catch (const CFileException& refused) {
+          made = false;
+          reason = refused.m_lOsError;
+        }
+      }
+      if (made) {
+        steps.OnRenamed(from, to);
+      } else {
+        steps.OnFailed(from, to, ProbeResult::taken);
+      }
+      run.Report(made, static_cast<int>(reason));
+    }
+  } catch (const CHistoryRefusal&) {
+    list(true);
+    throw;
+  }
+  list(false);
+
+  int32_t renamed = 0, failed = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].takesPart) continue;
+    const PlanVerdict verdict = plan.outcomes[i].verdict;
+    if (listed[i].early != ProbeResult::free) {
+      ++failed;
+    } else if (verdict == PlanVerdict::rename && run.Outcomes()[i].verdict == RunVerdict::renamed) {
+      ++renamed;
+    } else if (verdict != PlanVerdict::outside && verdict != PlanVerdict::unchanged) {
+      ++failed;
+    }
+  }
+  job.m_nRenamed = renamed;
+  job.m_nFailed = failed;
+  return PassOutcome::done;
+}
