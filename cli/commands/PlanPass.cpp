@@ -33,7 +33,13 @@ struct CListed {
 }  // namespace
 
 PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun) {
-  switch (medium.OpenFolder(job.m_strDir)) {
+  // The folder held and locked, and the journal of the pass's own kept as
+  // the live walk keeps it, so that a pass, a dry run and an undo over one
+  // folder never interleave and each refuses alike.
+  const CString& journal = job.m_strJournal;
+  CPassMedium::Start start = medium.OpenFolder(job.m_strDir);
+  if (start == CPassMedium::Start::started) start = medium.StartJournal(journal);
+  switch (start) {
     case CPassMedium::Start::started:
       break;
     case CPassMedium::Start::unplaceable:
@@ -41,6 +47,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     case CPassMedium::Start::busy:
       return PassOutcome::busy;
   }
+  const CString journalName = CString(journal.GetString() + LastPartStart(journal.GetString(), journal.GetLength()));
   const CharRule rule = ResolvedCharRule();
   const CString& dir = job.m_strDir;
   const CPassFilter* filter = m_selection.get();
@@ -54,6 +61,11 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       if (find.IsDots()) continue;
       CListed one;
       one.entry.name = find.GetFileName();
+      // The pass's own journal, where the listed folder holds it, is never
+      // renamed; it is no entry of the batch's either.
+      if (one.entry.name == journalName && medium.IsSameFile(job.m_strDir + kPathSeparator + one.entry.name, journal)) {
+        continue;
+      }
       one.entry.isFolder = find.IsDirectory();
       one.entry.takesPart = TakesPart(find, filter);
       // The listing's name for such a file is only a likeness of its own:
@@ -200,6 +212,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       }
       if (made) {
         steps.OnRenamed(from, to);
+        medium.JournalAppend(to);
       } else {
         steps.OnFailed(from, to, ProbeResult::taken);
       }
@@ -210,17 +223,23 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     throw;
   }
   list(false);
+  medium.FinishJournal();
 
   int32_t renamed = 0, failed = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!entries[i].takesPart) continue;
     const PlanVerdict verdict = plan.outcomes[i].verdict;
-    if (listed[i].early != ProbeResult::free) {
-      ++failed;
-    } else if (verdict == PlanVerdict::rename && run.Outcomes()[i].verdict == RunVerdict::renamed) {
+    const RunVerdict made = run.Outcomes()[i].verdict;
+    const bool early = listed[i].early != ProbeResult::free;
+    if (!early && verdict == PlanVerdict::rename && made == RunVerdict::renamed) {
       ++renamed;
-    } else if (verdict != PlanVerdict::outside && verdict != PlanVerdict::unchanged) {
+    } else if (early || (verdict != PlanVerdict::outside && verdict != PlanVerdict::unchanged)) {
       ++failed;
+      // The history counts every file that failed; a refused step it has
+      // heard of already.
+      if (made != RunVerdict::refused) {
+        steps.OnFailed(pathOf(entries[i].name), pathOf(entries[i].newName), ProbeResult::taken);
+      }
     }
   }
   job.m_nRenamed = renamed;

@@ -69,11 +69,12 @@ struct Trial {
 struct Row {
   const char* what;
   std::vector<std::string> options;  // after DIR SEARCH REPLACEMENT
+  bool renames;  // the run renames: it calls renameat2
 };
 
 const Row kRows[] = {
-    {"pass", {"--all", "--quiet"}},
-    {"dry run", {"--all", "--quiet", "--dry-run"}},
+    {"pass", {"--all", "--quiet"}, true},
+    {"dry run", {"--all", "--quiet", "--dry-run"}, false},
 };
 
 // strace's summary: the calls of each kind the run made.
@@ -118,7 +119,12 @@ TEST_F(CliKill, KilledAtEveryCallThatChangesTheDiskAndUndoneLeavesTheFolderAsItW
           RunCliUnder({kStrace, "-f", "-c", "-o", summary, "-e", std::string("trace=") + kDiskCalls}, args, counting.env);
       ASSERT_TRUE(run.finished) << run.err;
       calls = CountCalls(ReadWholeFile(summary));
-      ASSERT_GT(calls["renameat2"] + calls["linkat"], 0) << "the run made none of the calls it should";
+      if (row.renames) {
+        ASSERT_GT(calls["renameat2"], 0) << "the run made none of the calls it should";
+      } else {
+        // (The one removal is the folder's lock file's, in the user's own place.)
+        EXPECT_EQ(0, calls["renameat2"] + calls["linkat"]) << "a dry run renames nothing and makes no probe";
+      }
     }
     for (const auto& call : calls) {
       for (int n = 1; n <= call.second; ++n) {
@@ -140,6 +146,58 @@ TEST_F(CliKill, KilledAtEveryCallThatChangesTheDiskAndUndoneLeavesTheFolderAsItW
                                  << "\nundo said: " << undo.err;
         if (HasFailure()) return;
       }
+    }
+  }
+}
+
+// A plan that holds a chain (xyz -> yzx -> zxy) and a cycle (abc -> bca ->
+// cab -> abc, through a stand-in), killed at every call that changes the
+// disk, and then undone until the history has nothing left to undo: the
+// folder is exactly as before, no stand-in left.
+TEST_F(CliKill, PlanWithAChainAndACycleKilledAtEveryCallIsUndoneWhole) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
+  struct Plan : Trial {
+    Plan() : Trial(0) {
+      for (const char* name : {"abc", "bca", "cab", "xyz", "yzx"}) MakeFile(folder + "/" + name, name);
+    }
+  };
+  const auto args = [](const Plan& plan) {
+    return std::vector<std::string>{"--regex", "--quiet", plan.folder, "^(.)(.)(.)$", "$2$3$1"};
+  };
+  std::map<std::string, int> calls;
+  {
+    Plan counting;
+    const std::string summary = counting.root / "calls";
+    const CliResult run =
+        RunCliUnder({kStrace, "-f", "-c", "-o", summary, "-e", std::string("trace=") + kDiskCalls}, args(counting),
+                    counting.env);
+    // (Its status is the sanitizer's under strace, not the run's.)
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ((Snapshot{{"abc", "cab"}, {"bca", "abc"}, {"cab", "bca"}, {"yzx", "xyz"}, {"zxy", "yzx"}}),
+              Take(counting.folder));
+    calls = CountCalls(ReadWholeFile(summary));
+    ASSERT_EQ(6, calls["renameat2"]) << "two for the chain, four for the cycle";
+  }
+  for (const auto& call : calls) {
+    for (int n = 1; n <= call.second; ++n) {
+      SCOPED_TRACE(call.first + " #" + std::to_string(n));
+      Plan trial;
+      const Snapshot before = Take(trial.folder);
+      const CliResult killed = RunCliUnder({kStrace, "-f", "-o", "/dev/null", "-e", "trace=" + call.first, "-e",
+                                            "inject=" + call.first + ":signal=SIGKILL:when=" + std::to_string(n)},
+                                           args(trial), trial.env);
+      (void)killed;
+      std::string said;
+      for (int undos = 0; undos < 3; ++undos) {
+        const CliResult undo = RunCli({"--undo", "--quiet", trial.folder}, trial.env);
+        ASSERT_TRUE(undo.finished) << undo.err;
+        said += undo.err;
+        if (undo.status != 0) break;
+      }
+      const Snapshot after = Take(trial.folder);
+      EXPECT_EQ(before, after) << "before: " << Describe(before) << "\nafter:  " << Describe(after)
+                               << "\nundo said: " << said;
+      if (HasFailure()) return;
     }
   }
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-const Said kTakenEarlier = {"failed: an earlier rename of this pass took the new name",
-                            u8"失敗: この置換で先に名前を変えたファイルが新しい名前を使っています"};
+const Said kConflictWithAx = {"failed: 'ax.jpg', earlier in order, gets the same new name",
+                               u8"失敗: 順番で先の 'ax.jpg' が同じ新しい名前になります"};
 const Said kFailed = {": failed: ", u8": 失敗: "};
 const Said kEmptyName = {"failed: the new name is empty", u8"失敗: 新しい名前が空です"};
 // A name with a character that no name of Nomvane's may hold, whatever a
@@ -248,11 +248,10 @@ TEST_F(CliTest, DryRunListsExactlyWhatThePassThenDoes) {
   for (const std::string& failure : failures) {
     EXPECT_NE(listing.end(), std::find(listing.begin(), listing.end(), failure)) << failure;
   }
-  const bool axFirst = std::find(listing.begin(), listing.end(), "ax.jpg -> a.jpg") != listing.end();
-  EXPECT_NE(listing.end(),
-            std::find(listing.begin(), listing.end(),
-                      std::string(axFirst ? "xa.jpg" : "ax.jpg") +
-                          " -> a.jpg: " + kTakenEarlier()));
+  // The first in natural order has the name, whatever order the disk
+  // lists them in; the later one names it.
+  EXPECT_NE(listing.end(), std::find(listing.begin(), listing.end(), "ax.jpg -> a.jpg"));
+  EXPECT_NE(listing.end(), std::find(listing.begin(), listing.end(), "xa.jpg -> a.jpg: " + kConflictWithAx()));
   for (int i = 0; i < 200; ++i) EXPECT_TRUE(Exists(dir / ("n" + std::to_string(i) + "x.dat"))) << i;
 }
 
@@ -388,26 +387,35 @@ TEST_F(CliTest, Utf8Names) {
   EXPECT_EQ(Sorted({"\xE3\x81\x81" "B.txt", u8"よい\xFF.txt"}), ListNames(dir.path()));
 }
 
-TEST_F(CliTest, FileErrorEndsThePassAndKeepsEarlierRenames) {
-  MakeFiles(dir, {"a_IMG.jpg", "b_IMG.jpg"});
-  FileHold hold(dir / "b_IMG.jpg");
-  if (!hold.held()) GTEST_SKIP() << "no way to hold a file against renames here";
-  const CliResult result = RunCli({dir.path(), "IMG", "pic"});
-  ASSERT_TRUE(result.finished);
-  EXPECT_EQ(3, result.status);
-  // Windows: the sharing violation; Linux: the immutable file's EPERM. In
-  // Japanese the window's texts.
-  const Said text = kWindows ? Said{"a sharing violation: another program holds the file",
-                                    u8"無題のﾌｧｲﾙ へのｱｸｾｽ中に共有違反が発生しました。"}
-                             : Said{"access is denied", u8"無題のﾌｧｲﾙ へのｱｸｾｽは拒否されました。"};
-  EXPECT_EQ("nomvane-cli: b_IMG.jpg -> b_pic.jpg: " + text() + "\n", result.err);
-  const bool aFirst = Exists(dir / "a_pic.jpg");
-  if (kWindows) {
-    EXPECT_TRUE(aFirst) << "a_IMG.jpg comes first in a sorted listing";
+// A rename the system refuses (a held file: Windows, open without delete
+// sharing; Linux, immutable) fails that file alone: the files after it are
+// renamed, the counts come, and an undo brings the folder back.
+TEST_F(CliTest, RefusedRenameFailsThatFileAndThePassGoesOn) {
+  MakeFiles(dir, {"a_IMG.jpg", "b_IMG.jpg", "c_IMG.jpg"});
+  FolderInvariant check = Invariant();
+  {
+    FileHold hold(dir / "b_IMG.jpg");
+    if (!hold.held()) GTEST_SKIP() << "no way to hold a file against renames here";
+    const CliResult result = RunCli({dir.path(), "IMG", "pic"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(1, result.status) << result.err;
+    EXPECT_EQ("", result.err);
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(5u, lines.size()) << result.out;
+    EXPECT_EQ("a_IMG.jpg -> a_pic.jpg", lines[0]);
+    const Said refused = {"b_IMG.jpg -> b_pic.jpg: failed: the system refused the rename: ",
+                          u8"b_IMG.jpg -> b_pic.jpg: 失敗: システムが名前の変更を拒否しました: "};
+    EXPECT_EQ(0u, lines[1].find(refused())) << lines[1];
+    EXPECT_LT(refused().size(), lines[1].size()) << "the system's reason follows";
+    EXPECT_EQ("c_IMG.jpg -> c_pic.jpg", lines[2]);
+    EXPECT_EQ(ResultText(2, 1), result.out.substr(result.out.size() - ResultText(2, 1).size()));
+    EXPECT_TRUE(check.Holds(2, 1));
+    EXPECT_EQ(std::vector<std::string>{}, JournalsLeft());
   }
-  EXPECT_EQ(aFirst ? "a_IMG.jpg -> a_pic.jpg\n" : "", result.out) << "no result text after a file error";
-  EXPECT_TRUE(Exists(dir / "b_IMG.jpg"));
-  EXPECT_EQ(std::vector<std::string>{}, JournalsLeft()) << "the command line's journal goes once its lock is free";
+  const CliResult undo = RunCli({"--undo", dir.path()});
+  EXPECT_EQ(0, undo.status) << undo.err;
+  EXPECT_EQ(Sorted({"a_IMG.jpg", "b_IMG.jpg", "c_IMG.jpg"}), ListNames(dir.path()));
+  EXPECT_TRUE(check.Holds(0, -1));
 }
 
 // Windows: the journal lies in the temporary folder, which may be missing.

@@ -628,16 +628,17 @@ TEST_F(CliUndoTest, StoppedPassSaysWhyItStopped) {
   EXPECT_TRUE(check.Holds(0, 0));
 
   // Files that cannot be renamed in a folder that takes new files: the
-  // system refuses the first rename (root only).
+  // system refuses every rename (root only): each file fails, and the pass
+  // goes on to its end.
   std::vector<std::unique_ptr<FileHold>> holds;
   for (const char* name : {"a1.txt", "a2.txt", "a3.txt"}) {
     holds.push_back(std::make_unique<FileHold>(dir / name));
     if (!holds.back()->held()) GTEST_SKIP() << "no way to hold a file against renames here (it needs root)";
   }
   const CliResult refused = Cli({dir.path(), "a", "b"});
-  EXPECT_EQ(3, refused.status) << refused.err;
+  EXPECT_EQ(1, refused.status) << refused.err;
   line = PassLine(Cli({"--history"}), dir.path());
-  EXPECT_NE(std::string::npos, line.find("renamed 0  failed 1  stopped: the system refused a rename")) << line;
+  EXPECT_NE(std::string::npos, line.find("renamed 0  failed 3  complete")) << line;
 }
 #endif
 
