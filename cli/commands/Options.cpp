@@ -38,7 +38,8 @@ const char* const kHelpParts[] = {
            "                     as a pattern: ASCII letters, and with UTF-8 names\n"
            "                     every letter by Unicode's simple case folding\n"),
     TrNoop("  -n, --dry-run      list what the pass would do, one 'old -> new' a line,\n"
-           "                     and rename nothing\n"),
+           "                     and rename nothing; without -R nothing in DIR is\n"
+           "                     written, not even its modification time\n"),
     TrNoop("  --name-encoding E  the character set of the names in DIR:\n"
            "                       auto   the system's (Linux: the locale's character set;\n"
            "                              Windows: the system code page)\n"
@@ -89,14 +90,18 @@ const char* const kHelpParts[] = {
     "\n",
     TrNoop("Each file renamed is listed as 'old -> new'; each that could not be renamed\n"
            "as 'old -> new: failed: ' and why. Then come the counts of files renamed and\n"
-           "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"),
+           "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"
+           "Without -R the files are taken in natural order (IMG_2 before IMG_10), and\n"
+           "the whole batch is planned before the first rename: a file may take a name\n"
+           "another gives up, a swap goes through a free stand-in name, and when two\n"
+           "files want one name the first in order has it.\n"),
     "\n",
     TrNoop("Exit status:\n"
            "  0  nothing failed\n"
-           "  1  some files were not renamed: the new name was taken, or no file can\n"
-           "     have it\n"
+           "  1  some files were not renamed: the new name was taken, no file can\n"
+           "     have it, or the system refused that file's rename\n"
            "  2  the input was refused; nothing was touched\n"
-           "  3  a file error ended the pass (files renamed before it keep their new\n"
+           "  3  with -R, a file error ended the pass (files renamed before it keep their new\n"
            "     names), the pass's journal cannot be placed, or another pass works\n"
            "     on the folder (then nothing is renamed)\n"
            "  4  standard output could not be written (a full disk, a closed pipe):\n"
