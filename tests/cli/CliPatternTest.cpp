@@ -135,12 +135,12 @@ TEST_F(CliPatternTest, CaseOnlyRenames) {
 }
 
 // The two steps of a case-only rename on Windows, killed at each point:
-// before anything, after the first step's record, between the steps (the
-// file under the temporary name) and after both. Nothing is lost, and one
+// after the first step's record, between the steps (the file under the
+// stand-in name), after the second step's record and after both. Nothing is lost, and one
 // --undo brings the old name back from wherever the kill left the file.
 TEST_F(CliPatternTest, CaseOnlyRenameKilledAtEachStepIsUndone) {
   if (!kWindows) GTEST_SKIP() << "names differ by letter case here: a case-only rename is one rename";
-  for (const char* kill : {"renaming:1", "renaming:2", "renaming:3", "renamed:1"}) {
+  for (const char* kill : {"renaming:1", "renamed:1", "renaming:2", "renamed:2"}) {
     SCOPED_TRACE(kill);
     TestDir dir;
     MakeFiles(dir, {"a.JPG"});
