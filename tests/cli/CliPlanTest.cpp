@@ -87,7 +87,7 @@ TEST_F(CliPlanTest, PlansRunWholeInOneOrderAndAreUndoneExactly) {
     EXPECT_EQ(pass.out, dry.out) << "the dry run lists what the pass does";
     EXPECT_EQ(pass.status, dry.status);
     std::vector<std::string> after = row.after;
-    if (std::string(row.name).find("folder") != std::string::npos) after.push_back("pic_a");
+    if (std::string(row.name).find("folder") != std::string::npos) after.emplace_back("pic_a");
     EXPECT_EQ(Sorted(after), ListNames(each.path())) << "no stand-in left";
     EXPECT_TRUE(check.Holds(static_cast<int32_t>(row.renamed), static_cast<int32_t>(row.failed)));
 
@@ -130,11 +130,12 @@ TEST_F(CliPlanTest, DryRunWritesNothingUnderTheFolder) {
   struct stat was {};
   ASSERT_EQ(0, stat(dir.path().c_str(), &was));
   const std::string trace = temp / "trace";
+  const std::string calls =
+      "trace=openat,open,creat,mkdir,mkdirat,unlink,unlinkat,rename,renameat,renameat2,link,linkat,symlink,"
+      "symlinkat,truncate,chmod,fchmodat,chown,fchownat,utimensat,setxattr,lsetxattr,removexattr,mknodat";
   const FolderInvariant check = Invariant(dir.path(), {trace});
   const CliResult dry = RunCliUnder(
-      {kStrace, "-f", "-y", "-o", trace, "-e",
-       "trace=openat,open,creat,mkdir,mkdirat,unlink,unlinkat,rename,renameat,renameat2,link,linkat,symlink,"
-       "symlinkat,truncate,chmod,fchmodat,chown,fchownat,utimensat,setxattr,lsetxattr,removexattr,mknodat"},
+      {kStrace, "-f", "-y", "-o", trace, "-e", calls},
       {"-n", "-e", dir.path(), "^(.)(.)(.)$", "$2$3$1"}, {});
   ASSERT_TRUE(dry.finished) << dry.err;
   EXPECT_NE(std::string::npos, dry.out.find("abc -> bca")) << dry.out;
