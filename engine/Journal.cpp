@@ -42,21 +42,6 @@ bool PlaceJournal(CString& journal) {
   return true;
 }
 
-bool JournalContains(const char* journal, const CString& fullPath) {
-  CTextFile file;
-  if (!file.OpenForReading(journal)) return false;
-  CString line;
-  while (file.ReadLine(line)) {
-    if (line == fullPath) return true;
-  }
-  return false;
-}
-
-void JournalAppend(const char* journal, const CString& fullPath) {
-  CTextFile file;
-  if (file.OpenForAppend(journal)) file.WriteLine(fullPath);
-}
-
 bool CJournal::Contains(const CString& fullPath) {
   if (!m_fresh) {
     CFileState now;

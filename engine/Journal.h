@@ -26,21 +26,13 @@ CString JournalPathIn(const CString& tempDir);
 // system reports both texts.
 bool PlaceJournal(CString& journal);
 
-// True when the journal lists `fullPath` as a whole line, read from its
-// start. Creates the journal empty when it is missing; one that cannot be
-// opened lists nothing.
-bool JournalContains(const char* journal, const CString& fullPath);
-
-// Appends `fullPath` as a line; a journal that cannot be written is passed
-// over in silence.
-void JournalAppend(const char* journal, const CString& fullPath);
-
-// The journal of one running pass, answering every lookup as
-// JournalContains would at that moment, without reading the file again for
-// every file. It holds the lines it read and the lines the pass appended,
-// together with the state (CFileState) of the file they belong to, and
-// keeps the journal open for appending from the first append to the end
-// (POSIX).
+// The journal of one running pass. A lookup answers whether the journal
+// lists `fullPath` as a whole line, as reading it from its start at that
+// moment would (a missing journal created empty, one that cannot be opened
+// listing nothing), without reading the file again for every file. It
+// holds the lines it read and the lines the pass appended, together with
+// the state (CFileState) of the file they belong to, and keeps the journal
+// open for appending from the first append to the end (POSIX).
 //
 // What it asks of the system: a lookup asks for the journal's state under
 // its path (one call), and reads the file anew from its start when anything

@@ -89,8 +89,3 @@ CharRule CharRuleOfEncodingName(const std::string& encoding);
 // in its system code page, so a name written in another one means other
 // characters there, unless it is ASCII.
 bool EncodingNamesTheSameHere(const std::string& encoding);
-
-// POSIX only, a test seam: decides the system rule's code page instead of
-// the locale (932, or 0 for one byte per character). The Windows build
-// follows the system and has no such switch.
-void OverrideCodePageForTests(unsigned codePage);

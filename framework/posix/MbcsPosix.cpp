@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Mbcs.h"
+#include "MbcsPosixState.h"
 
 namespace {
 
@@ -27,17 +28,16 @@ unsigned CodePageFromLocale() {
   return dot && IsShiftJisName(dot + 1) ? 932 : 0;
 }
 
-int g_codePage = -1;  // -1: not decided yet
-
 }  // namespace
 
-void OverrideCodePageForTests(unsigned codePage) { g_codePage = static_cast<int>(codePage); }
+int mbcs_posix::g_systemCodePage = -1;
 
 CharRule SystemCharRule() { return IsLeadByte(0x81) ? CharRule::cp932 : CharRule::bytes; }
 
 bool IsLeadByte(unsigned char byte) {
-  if (g_codePage < 0) g_codePage = static_cast<int>(CodePageFromLocale());
-  if (g_codePage != 932) return false;
+  int& codePage = mbcs_posix::g_systemCodePage;
+  if (codePage < 0) codePage = static_cast<int>(CodePageFromLocale());
+  if (codePage != 932) return false;
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 

@@ -14,8 +14,6 @@ CharRule SystemCharRule() {
   return GetCPInfo(codePage, &info) && info.MaxCharSize == 1 ? CharRule::bytes : CharRule::system;
 }
 
-void OverrideCodePageForTests(unsigned) {}
-
 namespace {
 
 // The system code page by the history's names of character sets.

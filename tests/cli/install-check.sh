@@ -12,6 +12,9 @@ cmake --install "$build" --component cli --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/nomvane-cli" || { echo "no $prefix/bin/nomvane-cli"; exit 1; }
 # No test seam ships: the seamed build is nv_cli_seamed, never installed.
 ! strings "$prefix/bin/nomvane-cli" | grep -q NOMVANE_TEST || { echo "the installed program holds a test seam"; exit 1; }
+# Nor the tests' hold on the code page (tests/support), by its symbol.
+! nm -C "$prefix/bin/nomvane-cli" 2>/dev/null | grep -q OverrideCodePageForTests ||
+  { echo "the installed program holds OverrideCodePageForTests"; exit 1; }
 page="$prefix/share/man/man1/nomvane-cli.1"
 test -f "$page" || { echo "no $page"; exit 1; }
 for file in share/bash-completion/completions/nomvane-cli share/zsh/site-functions/_nomvane-cli \

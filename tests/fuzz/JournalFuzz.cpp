@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Journal.h"
+#include "LiteralJournal.h"
 #include "TextFile.h"
 
 namespace {

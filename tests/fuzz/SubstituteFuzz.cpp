@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Mbcs.h"
+#include "CodePageForTests.h"
 #include "RenameJob.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "FolderInvariant.h"
 #include "Journal.h"
 #include "LinuxState.h"
-#include "Mbcs.h"
+#include "CodePageForTests.h"
 #include "DiskMedium.h"
 #include "PassContract.h"
 #include "ReferencePass.h"

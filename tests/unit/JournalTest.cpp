@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Journal.h"
+#include "LiteralJournal.h"
 #include "TestDir.h"
 #include "TextFile.h"
 

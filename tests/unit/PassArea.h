@@ -18,7 +18,7 @@
 #include "FileFind.h"
 #include "FolderInvariant.h"
 #include "Journal.h"
-#include "Mbcs.h"
+#include "CodePageForTests.h"
 #include "WindowTexts.h"
 #include "PassContract.h"
 #include "RenameJob.h"

@@ -15,7 +15,7 @@
 #include "FileFind.h"
 #include "FolderInvariant.h"
 #include "Journal.h"
-#include "Mbcs.h"
+#include "CodePageForTests.h"
 #include "RenameJob.h"
 #include "TargetFiles.h"
 #include "TestDir.h"

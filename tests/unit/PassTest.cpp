@@ -13,7 +13,7 @@
 #include "FileFind.h"
 #include "Journal.h"
 #include "LockHolder.h"
-#include "Mbcs.h"
+#include "CodePageForTests.h"
 #include "RenameJob.h"
 #include "TestDir.h"
 

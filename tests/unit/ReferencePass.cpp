@@ -4,6 +4,7 @@
 #include "File.h"
 #include "FileFind.h"
 #include "Journal.h"
+#include "LiteralJournal.h"
 #include "MetAgainMedium.h"
 #include "Platform.h"
 #include "System.h"

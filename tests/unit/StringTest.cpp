@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CString.h"
+#include "CodePageForTests.h"
 #include "Mbcs.h"
 
 namespace {

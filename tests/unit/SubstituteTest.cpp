@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Mbcs.h"
+#include "CodePageForTests.h"
 #include "RenameJob.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "FileException.h"
 #include "FolderInvariant.h"
 #include "LockHolder.h"
+#include "CodePageForTests.h"
 #include "Mbcs.h"
 #include "RecordFile.h"
 #include "RenameJob.h"
