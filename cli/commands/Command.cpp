@@ -242,7 +242,7 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
   } else if (options.dryRun) {
     CDryRunMedium simulation;
     if (planned) {
-      outcome = RunPlan(job, simulation, seam, true);
+      outcome = RunPlan(job, simulation, seam, true, options.fixConflicts);
     } else {
       CCaseRenameMedium medium(simulation, none);
       outcome = job.RunOver(medium, listeners, m_selection.get());
@@ -250,7 +250,7 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
   } else if (options.noHistory) {
     CDiskMedium disk(CDiskMedium::Journal::own);
     if (planned) {
-      outcome = RunPlan(job, disk, seam, false);
+      outcome = RunPlan(job, disk, seam, false, options.fixConflicts);
     } else {
       CCaseRenameMedium medium(disk, none);
       outcome = job.RunOver(medium, listeners, m_selection.get());
@@ -269,7 +269,7 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
                            record);
     if (planned) {
       CObserverPair steps(history, seam);
-      outcome = RunPlan(job, disk, steps, false);
+      outcome = RunPlan(job, disk, steps, false, options.fixConflicts);
     } else {
       CCaseRenameRecords records(history);
       CObserverPair recorded(records, listeners);

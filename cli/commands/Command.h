@@ -94,7 +94,8 @@ class CCommand {
   // before the first rename, each step told to `steps` (the history first)
   // before it is made and after; the dry run makes none. The listing then
   // tells every file in the plan's order.
-  PassOutcome RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun);
+  PassOutcome RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun,
+                      bool fixConflicts);
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
   // after the checks of Run; `matcher` the one of --regex and
   // --ignore-case, or none.

@@ -67,6 +67,8 @@ const char* const kHelpParts[] = {
            "                     again. Matched by whole characters of the names'\n"
            "                     character set; on Windows A-Z match either case\n"),
     TrNoop("  --exclude GLOB     no file whose name matches GLOB; may come again\n"),
+    TrNoop("  --fix-conflicts    when files want one new name, the later ones get\n"
+           "                     ' (2)', ' (3)'... before the extension instead of failing\n"),
     TrNoop("  --no-history       rename without recording the pass (it cannot be\n"
            "                     undone); without it, a pass whose history cannot be\n"
            "                     written stops before its first unrecorded rename\n"),
@@ -178,6 +180,7 @@ enum LongOnly : int {
   kHistory,
   kHidden,
   kNoHistory,
+  kFixConflicts,
   kMaxDepth,
   kInclude,
   kExclude,
@@ -201,6 +204,7 @@ const struct option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'R'},
     {"hidden", no_argument, nullptr, kHidden},
     {"no-history", no_argument, nullptr, kNoHistory},
+    {"fix-conflicts", no_argument, nullptr, kFixConflicts},
     {"max-depth", required_argument, nullptr, kMaxDepth},
     {"include", required_argument, nullptr, kInclude},
     {"exclude", required_argument, nullptr, kExclude},
@@ -275,6 +279,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       case 'R': options.recursive = true; break;
       case kHidden: options.hidden = true; break;
       case kNoHistory: options.noHistory = true; break;
+      case kFixConflicts: options.fixConflicts = true; break;
       case kMaxDepth:
         if (!ParseDepth(value.text, options.maxDepth)) {
           error = {TrNoop("--max-depth takes a number of folders below DIR (0 or more), not '{1}'"), value.text};
@@ -326,6 +331,10 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   }
   if (static_cast<int>(options.undo) + static_cast<int>(options.redo) + static_cast<int>(options.history) > 1) {
     error = {TrNoop("--undo, --redo and --history go alone"), ""};
+    return false;
+  }
+  if (options.fixConflicts && (options.recursive || options.undo || options.redo || options.history)) {
+    error = {TrNoop("--fix-conflicts goes with a pass over one folder (not with -R, --undo or --history)"), ""};
     return false;
   }
   if (options.noHistory && (options.undo || options.redo || options.history)) {

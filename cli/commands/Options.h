@@ -20,6 +20,9 @@ struct CommandOptions {
   bool redo = false;       // --redo [DIR | ID]
   bool history = false;    // --history
   bool noHistory = false;  // --no-history: the pass is not recorded
+  // --fix-conflicts: a later file that wants an earlier one's new name
+  // gets " (2)", " (3)"... before its extension instead of failing.
+  bool fixConflicts = false;
   NameEncoding encoding = NameEncoding::automatic;
   // -R, --recursive: DIR and every folder under it, to --max-depth N
   // folders below DIR (-1: no limit).

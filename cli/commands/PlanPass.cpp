@@ -32,7 +32,8 @@ struct CListed {
 
 }  // namespace
 
-PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun) {
+PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun,
+                              bool fixConflicts) {
   // The folder held and locked, and the journal of the pass's own kept as
   // the live walk keeps it, so that a pass, a dry run and an undo over one
   // folder never interleave and each refuses alike.
@@ -112,7 +113,9 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     const CString path = dir + kPathSeparator + name;
     return WhyNoFileCanHave(dir.str(), name.str(), path.str()).code != nullptr;
   };
-  const CPlan plan = MakePlan(entries, rules);
+  CPlanOptions planOptions;
+  planOptions.fixConflicts = fixConflicts;
+  const CPlan plan = MakePlan(entries, rules, planOptions);
   const auto pathOf = [&dir](const CString& name) { return dir + kPathSeparator + name; };
 
   CPlanRun run(plan);

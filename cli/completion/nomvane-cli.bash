@@ -14,7 +14,7 @@ _nomvane_cli() {
 
     local options="--first --all --remove -e --regex -i --ignore-case -n --dry-run --name-encoding -q --quiet --json
         -R --recursive --max-depth --include --exclude --hidden
-        --no-history --undo --redo --history -h --help -V --version --"
+        --no-history --fix-conflicts --undo --redo --history -h --help -V --version --"
     local encodings="auto cp932 utf-8 bytes"
 
     case $prev in
