@@ -27,7 +27,12 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
   if (!find.FindIn(medium.List(first), first)) return PassOutcome::done;
 
   bool more = true;
+  bool stopped = false;
   while (more) {
+    if (observer.Stopping()) {
+      stopped = true;
+      break;
+    }
     more = find.FindNext();
     if (!TakesPart(find, filter)) continue;
     const CString name = find.GetFileName();
@@ -74,7 +79,7 @@ PassOutcome CRenameJob::RunOver(CPassMedium& medium, CPassObserver& observer, co
   }
   find.Close();
   medium.FinishJournal();
-  return PassOutcome::done;
+  return stopped ? PassOutcome::stopped : PassOutcome::done;
 }
 
 int CRenameJob::ProbeTarget(CString path) {

@@ -20,6 +20,7 @@ enum class PassOutcome {
   done,                // the listing was walked to its end, or there was none
   journalUnplaceable,  // the journal cannot be placed: nothing was listed
   busy,                // another running copy's pass holds the journal
+  stopped,             // the observer asked it to stop (Ctrl-C): the files before stay renamed
 };
 
 // A new name as the probe finds it.
@@ -128,6 +129,11 @@ class CPassObserver {
   virtual void OnRenamed(const CString& /*oldPath*/, const CString& /*newPath*/) {}
   // The new name was taken or no file can have it; counted as failed.
   virtual void OnFailed(const CString& /*oldPath*/, const CString& /*newPath*/, ProbeResult /*why*/) {}
+  // Asked before each file: whether the front end wants the pass to stop
+  // there (the command line's Ctrl-C). The rename before has been made and
+  // told; the pass then ends as at the end of its listing. A flag read, so
+  // that it costs no call per file.
+  virtual bool Stopping() const { return false; }
 };
 
 // A pass's events told to two listeners, `first` before `second`: with the
@@ -151,6 +157,7 @@ class CObserverPair : public CPassObserver {
     m_first.OnFailed(oldPath, newPath, why);
     m_second.OnFailed(oldPath, newPath, why);
   }
+  bool Stopping() const override { return m_first.Stopping() || m_second.Stopping(); }
 
  private:
   CPassObserver& m_first;

@@ -39,6 +39,12 @@ bool CommandJournal(const std::string& dir, CString& journal, CPlaceFault& fault
 
 }  // namespace
 
+void CCommand::TellInterrupted() {
+  Tell(TrNoop("interrupted: the rename under way was finished and nothing more is renamed; --undo takes back "
+              "what was done"),
+       {});
+}
+
 void CCommand::TellPlaceFault(const CPlaceFault& fault) {
   const MessageOperand path = PathOperand(fault.path);
   switch (fault.kind) {
@@ -140,6 +146,12 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     case FolderState::folder:
       break;
   }
+  // Renaming its lock files would let two passes over one folder meet no
+  // more.
+  if (IsOwnPlace(dir.c_str())) {
+    return Refuse(TrNoop("'{1}' is Nomvane's own folder of locks and journals; its files are not renamed"),
+                  {dirOperand}, false);
+  }
   if (operands.size() < 2 || operands[1].text.empty()) {
     return Refuse(TrNoop("no search text given: SEARCH is the text that each name loses"), {}, true);
   }
@@ -201,6 +213,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
+  if (outcome == PassOutcome::stopped) return kExitInterrupted;
   if (outcome != PassOutcome::done) return kExitFileError;
   return failed > 0 ? kExitSomeFailed : kExitDone;
 }
@@ -286,6 +299,8 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
     Tell(TrNoop("another copy of Nomvane is running a pass over '{1}'; nothing was renamed. Run again when it has "
                 "finished"),
          {ArgumentOperand(job.m_strDir.str())});
+  } else if (outcome == PassOutcome::stopped) {
+    TellInterrupted();
   } else if (outcome != PassOutcome::done) {
     // The journal was placed, so its folder's lock, or the journal itself,
     // could not be had: the lock tells why when it was the lock.

@@ -36,6 +36,10 @@ constexpr int kExitFileError = 3;
 // Standard output could not be written: the listing of what was done, or
 // the counts, are lost (the pass itself went on to its end).
 constexpr int kExitOutputLost = 4;
+// Ctrl-C (or SIGTERM) stopped the pass, dry run or undo between two files:
+// the counts so far are shown, the history entry is ended, as the shells'
+// 128 + SIGINT.
+constexpr int kExitInterrupted = 130;
 
 class CCommand {
  public:
@@ -106,6 +110,8 @@ class CCommand {
   // Why no lock, or no journal, of the user's own could be had, and what
   // to do, on standard error.
   void TellPlaceFault(const CPlaceFault& fault);
+  // Ctrl-C stopped the pass, dry run or undo (Interrupt.h).
+  void TellInterrupted();
   // A note on standard error in the user's language.
   void Tell(const char* message, const std::vector<MessageOperand>& operands);
 

@@ -282,6 +282,10 @@ int CCommand::RunUndo(const CommandOptions& options) {
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
+  if (result.stopped) {
+    Tell(TrNoop("interrupted: the rename under way was finished and nothing more is moved"), {});
+    return kExitInterrupted;
+  }
   if (refused) return kExitFileError;
   return notMoved > 0 || result.unknown > 0 || result.damaged ? kExitSomeFailed : kExitDone;
 }

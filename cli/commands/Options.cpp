@@ -112,6 +112,8 @@ const char* const kHelpParts[] = {
            "  with why), or renames the history could not know of, 2 nothing to undo\n"
            "  (redo) or refused, 3 the file system refused a rename back, another copy\n"
            "  is renaming in the folder, or the history cannot be read or written.\n"),
+    TrNoop("  130  interrupted (Ctrl-C; SIGTERM on Linux): the rename under way was\n"
+           "     finished, nothing more was renamed, the counts so far were shown\n"),
     "\n",
     TrNoop("Examples:\n"),
     "  nomvane-cli --dry-run ~/photos IMG_ photo_\n"

@@ -5,11 +5,13 @@
 #include "Command.h"
 #include "File.h"
 #include "FileException.h"
+#include "Interrupt.h"
 #include "Messages.h"
 #include "Terminal.h"
 
 int RunProgram(int argc, char** argv, PassListenerMaker extraListener) {
   ChooseMessageLanguage();
+  CatchInterruptions();
   // A probe of a run that was killed in its middle goes first, whatever
   // this run is: an undo, a dry run, a pass, the history.
   CFile::RemoveLeftOverProbes();
@@ -29,6 +31,7 @@ int RunProgram(int argc, char** argv, PassListenerMaker extraListener) {
   // A script must be able to tell that what it reads of the listing is not
   // all that was done. A refusal or a file error keeps its own status.
   output.Flush();
+  InterruptionHandled();
   if (!output.OutLost()) return status;
   output.Write(OutStream::err, TextKind::program,
                std::string(kProgramPrefix) +

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Command.h"
+
+#include "FolderLock.h"
 #include "FolderCheck.h"
 #include "Glob.h"
 #include "history/Store.h"
@@ -83,7 +85,12 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   CWalkRule rule;
   rule.maxDepth = options.maxDepth;
   rule.hidden = options.hidden;
-  const std::vector<CWalkItem> items = WalkTree(dir, rule);
+  std::vector<CWalkItem> items = WalkTree(dir, rule);
+  // Nomvane's own folders of locks and journals are no folders of the
+  // user's to rename in.
+  for (CWalkItem& item : items) {
+    if (item.kind == CWalkItem::folder && IsOwnPlace(item.path)) item.kind = CWalkItem::ownPlace;
+  }
 
   // What the walk passes over is told first, before any file is renamed.
   int total = 0;
@@ -95,6 +102,8 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
       leftAlone = true;
       Tell(TrNoop("{1}: this folder cannot be read ({2}); its files are left alone"),
            {FolderOperand(dir, item.parts), ProgramOperand(Tr(WhyUnreadable(item.error)))});
+    } else if (item.kind == CWalkItem::ownPlace) {
+      Tell(TrNoop("{1}: Nomvane's own folder of locks and journals; passed over"), {FolderOperand(dir, item.parts)});
     } else {
       Tell(TrNoop("{1}: the same folder as {2}, met before; passed over"),
            {FolderOperand(dir, item.parts), FolderOperand(dir, item.firstParts)});
@@ -109,6 +118,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
                   m_terminal.TerminalColumns(OutStream::err));
   int32_t renamed = 0, failed = 0;
   bool refused = false;
+  bool interrupted = false;
   // Every folder's pass is recorded in one run, which --undo takes whole.
   CHistoryRun run;
   run.root = dir;
@@ -136,8 +146,13 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     job.GetCounts(&folderRenamed, &folderFailed);
     renamed += folderRenamed;
     failed += folderFailed;
-    // A journal that cannot be placed (or is held) refuses every later
-    // folder as well: the run ends with what it has done.
+    // Ctrl-C ends the run here; a journal that cannot be placed (or is
+    // held) refuses every later folder as well: the run ends with what it
+    // has done.
+    if (outcome == PassOutcome::stopped) {
+      interrupted = true;
+      break;
+    }
     if (outcome != PassOutcome::done) {
       refused = true;
       break;
@@ -155,6 +170,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
+  if (interrupted) return kExitInterrupted;
   if (refused) return kExitFileError;
   return failed > 0 || leftAlone ? kExitSomeFailed : kExitDone;
 }

@@ -39,6 +39,7 @@ struct CWalkItem {
     folder,      // a folder whose files the run passes over
     unreadable,  // a folder that cannot be opened or listed: reported, its files left alone
     metBefore,   // the same folder as an earlier item's: passed over
+    ownPlace,    // Nomvane's own folder of locks and journals: passed over
   };
   Kind kind = folder;
   // The path inside DIR, folder by folder (empty for DIR itself).

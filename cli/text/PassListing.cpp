@@ -5,6 +5,7 @@
 #include "File.h"
 #include "Json.h"
 #include "FailureReason.h"
+#include "Interrupt.h"
 #include "Messages.h"
 #include "Platform.h"
 
@@ -195,3 +196,5 @@ std::string CPassListing::TextWithReplacements(const std::string& name) const {
   }
   return out;
 }
+
+bool CPassListing::Stopping() const { return Interrupted(); }

@@ -42,6 +42,8 @@ class CPassListing : public CPassObserver {
   void OnRenaming(const CString& oldPath, const CString& newPath) override;
   void OnRenamed(const CString& oldPath, const CString& newPath) override;
   void OnFailed(const CString& oldPath, const CString& newPath, ProbeResult why) override;
+  // The user pressed Ctrl-C (Interrupt.h): the pass stops before its next file.
+  bool Stopping() const override;
 
   // A file not renamed for a reason that names other things: `text`
   // (TrNoop, "failed: ...") with its operands filled in.

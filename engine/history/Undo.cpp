@@ -91,6 +91,10 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
 
     const size_t count = pass.renames.size();
     for (size_t i = 0; i < count; ++i) {
+      if (tell.Stopping()) {
+        result.stopped = true;
+        break;
+      }
       const CHistoryRename& rename = pass.renames[undo ? count - 1 - i : i];
       // A rename the file system refused moved nothing.
       if (rename.outcome == CHistoryRename::refused) continue;
@@ -145,6 +149,7 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       result.steps.push_back(step);
     }
     if (recorder) recorder->Finish();
+    if (result.stopped) break;
   }
   // Once for the whole move, as for a run of passes.
   if (run.id != 0) PruneHistory();

@@ -307,6 +307,36 @@ TEST_F(CliLockTest, APlaceThatAnotherUserMadeFirstIsToldAsTheirs) {
   EXPECT_TRUE(other.Holds(0, 0)) << "nothing renamed or moved back";
 }
 
+// Nomvane's own folders of locks and journals hold no files of the user's:
+// a pass over one is refused, and a recursive run passes over one with a
+// note (renaming a lock file would let two passes over one folder meet no
+// more). The runs see a /run/lock of the test's own.
+TEST_F(CliLockTest, TheProgramsOwnPlacesAreNoFoldersToRenameIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount";
+  TestDir runLock;
+  ASSERT_EQ(0, chmod(runLock.path().c_str(), 01777));
+  const std::string name = "nomvane-" + std::to_string(geteuid());
+  MakeDirectory(runLock / name);
+  ASSERT_EQ(0, chmod((runLock / name).c_str(), 0700));
+  MakeFile(runLock / name + "/IMG_planted.lock", "planted");
+  MakeFile(runLock / "IMG_1.jpg", "1");
+  const std::vector<std::string> seesTheTestsRunLock = {
+      "/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+      "mount --bind '" + runLock.path() + "' /run/lock && exec \"$0\" \"$@\""};
+  const CliResult pass = RunCliUnder(seesTheTestsRunLock, {"/run/lock/" + name, "IMG", "pic"}, {});
+  EXPECT_EQ(2, pass.status) << pass.err;
+  EXPECT_EQ("nomvane-cli: '/run/lock/" + name +
+                "' is Nomvane's own folder of locks and journals; its files are not renamed\n",
+            pass.err);
+  const CliResult tree = RunCliUnder(seesTheTestsRunLock, {"-R", "/run/lock", "IMG", "pic"}, {});
+  EXPECT_EQ(0, tree.status) << tree.err;
+  EXPECT_NE(std::string::npos, tree.err.find("nomvane-cli: " + name +
+                                             ": Nomvane's own folder of locks and journals; passed over\n"))
+      << tree.err;
+  EXPECT_TRUE(Exists(runLock / "pic_1.jpg")) << "the user's file is renamed";
+  EXPECT_TRUE(Exists(runLock / name + "/IMG_planted.lock")) << "the program's own is not";
+}
+
 #endif
 
 }  // namespace

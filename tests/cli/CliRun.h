@@ -119,6 +119,16 @@ CliResult RunCliUnder(const std::vector<std::string>& prefix, const std::vector<
                       const std::vector<std::string>& environment);
 // The program's own path.
 const char* CliPath();
+// POSIX: the same, sent `signal` once its first line of listing has come
+// (the pass is then in its middle: the rest of its listing waits for the
+// reader).
+CliResult RunCliInterrupted(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                            int signal);
+// POSIX: the same with its standard error on a pipe that is full before it
+// starts, sent `signal` once it waits to write its first note there (its
+// handlers are in place by then, and it has moved nothing yet).
+CliResult RunCliInterruptedAtItsFirstNote(const std::vector<std::string>& args,
+                                          const std::vector<std::string>& environment, int signal);
 #endif
 
 // Waits until `condition` holds, up to `seconds`; true when it held.

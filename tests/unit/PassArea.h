@@ -98,6 +98,7 @@ inline std::string BoxCaption(const PassResult& result) {
     case PassOutcome::busy:
       return kBusyRefusal.caption;
     case PassOutcome::done:
+    case PassOutcome::stopped:  // the window's pass is never asked to stop
       break;
   }
   return "";

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,7 +46,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment, int errRead,
               int errWrite, std::string& errText, const std::string& shellTail = std::string(),
               const std::vector<std::string>& prefix = {}, const std::function<void()>& beforeReading = nullptr,
-              const char* program = NOMVANE_CLI_PATH) {
+              const char* program = NOMVANE_CLI_PATH, int signalAtFirstLine = 0, int signalWhenWaitingOnErr = 0) {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
@@ -83,6 +84,21 @@ CliResult Run(const std::vector<std::string>& args, const std::vector<std::strin
   }
 
   if (beforeReading) beforeReading();
+  if (signalWhenWaitingOnErr != 0) {
+    // Its standard error is full: it waits in its first write there (the
+    // kernel tells the call a process waits in), or it has ended.
+    const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
+    const auto limit = std::chrono::steady_clock::now() + kTimeLimit;
+    for (;;) {
+      char text[64] = {};
+      const int fd = open(syscall.c_str(), O_RDONLY | O_CLOEXEC);
+      const ssize_t got = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+      if (fd >= 0) close(fd);
+      if (got <= 0 || std::strncmp(text, "1 0x2 ", 6) == 0 || std::chrono::steady_clock::now() > limit) break;
+      sched_yield();
+    }
+    kill(pid, signalWhenWaitingOnErr);
+  }
   // Both streams are read until they end; a terminal ends with EIO once
   // its last writer has gone.
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
@@ -98,6 +114,12 @@ CliResult Run(const std::vector<std::string>& args, const std::vector<std::strin
       const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         texts[i]->append(buffer, static_cast<size_t>(got));
+        // The pass is in its middle once it has listed a file: what it
+        // lists next waits for this reader.
+        if (i == 0 && signalAtFirstLine != 0 && result.out.find('\n') != std::string::npos) {
+          kill(pid, signalAtFirstLine);
+          signalAtFirstLine = 0;
+        }
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;
@@ -204,3 +226,30 @@ CliResult RunCliUnder(const std::vector<std::string>& prefix, const std::vector<
 }
 
 const char* CliPath() { return NOMVANE_CLI_PATH; }
+
+CliResult RunCliInterruptedAtItsFirstNote(const std::vector<std::string>& args,
+                                          const std::vector<std::string>& environment, int signal) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  // Filled before the program starts, so that its first note waits.
+  fcntl(err[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, '.');
+  size_t filled = 0;
+  for (ssize_t put; (put = write(err[1], filler.data(), filler.size())) > 0;) filled += static_cast<size_t>(put);
+  fcntl(err[1], F_SETFL, 0);
+  std::string errText;
+  CliResult result =
+      Run(args, environment, err[0], err[1], errText, std::string(), {}, nullptr, NOMVANE_CLI_PATH, 0, signal);
+  result.err = errText.substr(std::min(filled, errText.size()));
+  return result;
+}
+
+CliResult RunCliInterrupted(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                            int signal) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, environment, err[0], err[1], errText, std::string(), {}, nullptr, NOMVANE_CLI_PATH, signal);
+  result.err = errText;
+  return result;
+}

@@ -50,6 +50,9 @@ struct CStackResult {
   bool lockUnplaceable = false;
   // UnreachableEncoding's answer, when there is one: nothing was moved.
   CString otherEncoding;
+  // The observer asked the move to stop (Ctrl-C): what is in `steps` was
+  // moved or looked at, the rest was not, and the record is ended.
+  bool stopped = false;
 };
 
 // The medium of one folder of an entry (the disk, or the dry run's

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""nomvane-cli.exe under Wine stopped by Ctrl-C in the middle of a pass:
+Wine hands a SIGINT of the Wine process to the console's control handler
+as CTRL_C_EVENT. Sent once the listing's first line is on the pipe (the
+rest of the listing waits for this reader), it stops the pass after the
+rename under way: exit status 130, the counts so far, the history entry
+ended, and --undo brings the folder back exactly.
+
+    interrupt_check.py WINE_ENV PROGRAM.exe
+"""
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def main():
+    wine_env, program = sys.argv[1], sys.argv[2]
+    root = tempfile.mkdtemp(prefix="nomvane-interrupt-")
+    folder = os.path.join(root, "folder")
+    os.mkdir(folder)
+    names = {}
+    for i in range(300):
+        name = "IMG_%04d_with_a_name_long_enough_to_fill_a_pipe.jpg" % i
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(name)
+        names[name] = name
+    env = dict(os.environ)
+    # Code page 1252: the program speaks English.
+    env["NOMVANE_WINE_LOCALE"] = "C.UTF-8"
+    windows_folder = "Z:" + folder.replace("/", "\\")
+    # bash becomes Wine, which becomes the program: one process, one pid.
+    wine = ["bash", "-c", '. "$0" && nomvane_wine_prefix && exec wine "$@"', wine_env, program]
+    errors = open(os.path.join(root, "err"), "w+b")
+    run = subprocess.Popen(wine + ["--all", windows_folder, "IMG", "pic"], stdout=subprocess.PIPE,
+                           stderr=errors, stdin=subprocess.DEVNULL, env=env)
+    out = b""
+    sent = False
+    # Wine's own background processes may keep the pipe open after the
+    # program's end: read until the program has ended.
+    while True:
+        ready, _, _ = select.select([run.stdout], [], [], 0.5)
+        if ready:
+            chunk = os.read(run.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            out += chunk
+            if not sent and b"\n" in out:
+                run.send_signal(signal.SIGINT)
+                sent = True
+        elif run.poll() is not None:
+            break
+    status = run.wait(timeout=60)
+    errors.seek(0)
+    err = errors.read().decode("cp1252", "replace")
+    text = out.decode("cp1252", "replace").replace("\r\n", "\n")
+    renamed = sum(1 for name in os.listdir(folder) if name.startswith("pic_"))
+    check(sent, "the listing's first line came")
+    check(status == 130, "exit status 130, got %s (%s)" % (status, err.strip()))
+    check(0 < renamed < len(names), "stopped in its middle: %d renamed" % renamed)
+    check(text.endswith("%-13s%5d\n%-13s%5d\n" % ("renamed:", renamed, "not renamed:", 0)),
+          "the counts so far end the listing: %r" % text[-80:])
+    check("nomvane-cli: interrupted: the rename under way was finished" in err, "told why: %r" % err)
+    contents = {open(os.path.join(folder, n)).read(): n for n in os.listdir(folder)}
+    check(sorted(contents) == sorted(names), "every file there once, none half-renamed")
+
+    history = subprocess.run(wine + ["--history"], capture_output=True, stdin=subprocess.DEVNULL, env=env,
+                             timeout=120)
+    # (Wine's prefix names the local application data itself: the history
+    # is the prefix's, shared with other tests; only this folder's lines
+    # count.)
+    ours = [line for line in history.stdout.decode("cp1252", "replace").splitlines() if windows_folder in line]
+    check(len(ours) == 1 and "not ended" not in ours[0], "the history entry is ended: %r" % ours)
+    undo = subprocess.run(wine + ["--undo", "--quiet", windows_folder], capture_output=True,
+                          stdin=subprocess.DEVNULL, env=env, timeout=120)
+    check(undo.returncode == 0, "the undo: %s %r" % (undo.returncode, undo.stderr[-200:]))
+    back = {n: open(os.path.join(folder, n)).read() for n in os.listdir(folder)}
+    check(back == names, "the undo brought the folder back exactly")
+    shutil.rmtree(root, ignore_errors=True)
+    for failure in failures:
+        print("interrupt_check: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
