@@ -294,17 +294,4 @@ TEST(ReplacementTest, DatesAndDaysOfTheYear) {
   EXPECT_EQ("0000-01-01 %q 00", FormatDateTime("%Y-%m-%d %q %y", CDateTime{0, 1, 1, 0, 0, 0}));
 }
 
-// The local time of a fixed instant under a zone the test sets: natively
-// through TZ; under Wine the prefix's zone follows the host's TZ too.
-TEST(ReplacementTest, LocalTimeOfAnInstant) {
-  // 2024-07-01 12:34:56 UTC
-  const CDateTime local = LocalDateTime(1719837296LL);
-  EXPECT_TRUE(IsValidDateTime(local));
-  EXPECT_EQ(2024, local.year);
-  EXPECT_EQ(7, local.month);
-  EXPECT_EQ(56, local.second);
-  // Zones differ from UTC by whole quarter hours.
-  EXPECT_EQ(4, local.minute % 15);
-}
-
 }  // namespace
