@@ -76,6 +76,8 @@ TEST(ReplacementTest, ExpansionTable) {
   badExif.exif = CDateTime{2023, 2, 29, 0, 0, 0};
   CFileFacts big = Facts();
   big.number = 12345;
+  CFileFacts negative = Facts();
+  negative.number = -3;
   const std::string separatorFailure = "failed: path separator";
   struct Row {
     const char* what;
@@ -90,6 +92,7 @@ TEST(ReplacementTest, ExpansionTable) {
       {"the counter", kBytes, "^(.*)\\.jpg$", "pic_{n}.jpg", "a.jpg", facts, "pic_7.jpg", false},
       {"the counter zero-padded", kBytes, "^.*$", "{n:3}_$0", "a.jpg", facts, "007_a.jpg", false},
       {"a counter wider than W keeps its digits", kBytes, "^.*$", "{n:3}", "a", big, "12345", false},
+      {"a counter below zero keeps its sign before the zeros", kBytes, "^.*$", "{n:3}", "a", negative, "-003", false},
       {"base and ext at the last dot", kBytes, "^.*$", "{base}|{ext}", "x.tar.gz", facts, "x.tar|.gz", false},
       {"a leading dot is no extension's", kBytes, "^.*$", "{base}|{ext}", ".bashrc", facts, ".bashrc|", false},
       {"a name without a dot", kBytes, "^.*$", "{base}|{ext}", "README", facts, "README|", false},

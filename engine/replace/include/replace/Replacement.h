@@ -11,7 +11,8 @@
 //                    DateTimeOriginal; FORMAT takes %Y %y %m %d %H %M %S %j %%
 //   {{ }}            a brace
 //   \U \L ... \E     upper or lower case up to \E or the end; \u \l the
-//                    next character only (\u in title case); \\ a backslash
+//                    next character that follows, whatever gives it (\u in
+//                    title case); \\ a backslash
 //
 // Texts are in the names' bytes and read character by character by the
 // names' rule, so that the second byte of a code page 932 character (the
