@@ -119,11 +119,18 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   const auto pathOf = [&dir](const CString& name) { return dir + kPathSeparator + name; };
 
   CPlanRun run(plan);
+  // Ctrl-C: what was not reached by then is neither renamed nor failed.
+  bool interrupted = false;
   // Everything the listing tells, after the renames, in the plan's order;
   // when the history stops the pass, what was renamed until then.
   const auto list = [&](bool stopped) {
     const std::vector<CRunOutcome>& outcomes = run.Outcomes();
+    // Ctrl-C while the listing is written (a dry run's whole plan, or a
+    // long listing into a slow reader) ends the listing there; what an
+    // interrupted run did is listed whole.
+    const bool interruptedBefore = m_listing.Stopping();
     for (size_t i = 0; i < entries.size(); ++i) {
+      if (!interruptedBefore && m_listing.Stopping()) break;
       const CPlanEntry& entry = entries[i];
       if (!entry.takesPart) continue;
       const CPlanOutcome& planned = plan.outcomes[i];
@@ -187,6 +194,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
         }
         case RunVerdict::pending:
         case RunVerdict::notPlanned:
+          if (interrupted) break;
           m_listing.ListFailure(oldPath, newPath, "not_reached", TrNoop("failed: the pass ended before its rename"),
                                 {});
           break;
@@ -220,12 +228,19 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
         steps.OnFailed(from, to, ProbeResult::taken);
       }
       run.Report(made, static_cast<int>(reason));
+      // Ctrl-C: a cycle already opened is closed first, so that no file is
+      // left under its stand-in; nothing else is started.
+      if (!interrupted && m_listing.Stopping()) {
+        interrupted = true;
+        run.Stop();
+      }
     }
   } catch (const CHistoryRefusal&) {
     list(true);
     throw;
   }
   list(false);
+  if (m_listing.Stopping()) interrupted = true;
   medium.FinishJournal();
 
   int32_t renamed = 0, failed = 0;
@@ -234,6 +249,10 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     const PlanVerdict verdict = plan.outcomes[i].verdict;
     const RunVerdict made = run.Outcomes()[i].verdict;
     const bool early = listed[i].early != ProbeResult::free;
+    if (interrupted && (made == RunVerdict::pending || made == RunVerdict::notPlanned) && !early &&
+        verdict == PlanVerdict::rename) {
+      continue;
+    }
     if (!early && verdict == PlanVerdict::rename && made == RunVerdict::renamed) {
       ++renamed;
     } else if (early || (verdict != PlanVerdict::outside && verdict != PlanVerdict::unchanged)) {
@@ -247,5 +266,5 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   }
   job.m_nRenamed = renamed;
   job.m_nFailed = failed;
-  return PassOutcome::done;
+  return interrupted ? PassOutcome::stopped : PassOutcome::done;
 }

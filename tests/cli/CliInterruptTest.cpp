@@ -1,7 +1,7 @@
 // nomvane-cli stopped from outside, natively: Ctrl-C (SIGINT) or SIGTERM
 // sent to a real process in the middle of a large pass, a dry run or an
-// undo (at a condition: the listing's first line on its pipe, or the
-// handler in place), and SIGKILL at a chosen call (strace). A stopped run
+// undo (at a condition: the pass's 20th rename, the dry run's first listed
+// line on its pipe, or the undo's first note waiting on a full pipe), and SIGKILL at a chosen call (strace). A stopped run
 // finishes the rename under way, ends its history entry, shows its counts
 // so far, removes its journal and exits 130; what a killed run leaves of
 // its own (its journal, its lock file) goes with the next run.
@@ -62,10 +62,19 @@ class CliInterruptTest : public ::testing::Test {
 };
 
 TEST_F(CliInterruptTest, APassStoppedBySignalEndsItsRecordShowsItsCountsAndIsUndone) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     FolderInvariant invariant(folder);
-    const CliResult stopped = RunCliInterrupted({"--all", folder, "IMG", "pic"}, env, signal);
+    // The signal at the pass's 20th rename (strace's inject): the pass
+    // lists what it did after its renames, so no line of it can tell the
+    // moment. (The leak check cannot run under a tracer.)
+    std::vector<std::string> traced = env;
+    traced.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    const CliResult stopped =
+        RunCliUnder({"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
+                     std::string("inject=renameat2:signal=") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ":when=20"},
+                    {"--all", folder, "IMG", "pic"}, traced);
     ASSERT_TRUE(stopped.finished) << stopped.err;
     EXPECT_EQ(130, stopped.status) << stopped.err;
     const int renamed = CountStartingWith(folder, "pic_");
