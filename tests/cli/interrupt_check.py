@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """nomvane-cli.exe under Wine stopped by Ctrl-C in the middle of a pass:
 Wine hands a SIGINT of the Wine process to the console's control handler
-as CTRL_C_EVENT. Sent once the listing's first line is on the pipe (the
-rest of the listing waits for this reader), it stops the pass after the
-rename under way: exit status 130, the counts so far, the history entry
+as CTRL_C_EVENT. Sent once the first file has its new name (the pass
+lists what it did after its renames, so its output cannot tell the
+moment; the folder is large enough that Wine takes seconds over it), it
+stops the pass after the rename under way: exit status 130, the counts so far, the history entry
 ended, and --undo brings the folder back exactly.
 
     interrupt_check.py WINE_ENV PROGRAM.exe
@@ -30,7 +31,7 @@ def main():
     folder = os.path.join(root, "folder")
     os.mkdir(folder)
     names = {}
-    for i in range(300):
+    for i in range(1500):
         name = "IMG_%04d_with_a_name_long_enough_to_fill_a_pipe.jpg" % i
         with open(os.path.join(folder, name), "w") as f:
             f.write(name)
@@ -49,15 +50,15 @@ def main():
     # Wine's own background processes may keep the pipe open after the
     # program's end: read until the program has ended.
     while True:
-        ready, _, _ = select.select([run.stdout], [], [], 0.5)
+        if not sent and any(name.startswith("pic_") for name in os.listdir(folder)):
+            run.send_signal(signal.SIGINT)
+            sent = True
+        ready, _, _ = select.select([run.stdout], [], [], 0.5 if sent else 0.005)
         if ready:
             chunk = os.read(run.stdout.fileno(), 65536)
             if not chunk:
                 break
             out += chunk
-            if not sent and b"\n" in out:
-                run.send_signal(signal.SIGINT)
-                sent = True
         elif run.poll() is not None:
             break
     status = run.wait(timeout=60)
@@ -65,7 +66,7 @@ def main():
     err = errors.read().decode("cp1252", "replace")
     text = out.decode("cp1252", "replace").replace("\r\n", "\n")
     renamed = sum(1 for name in os.listdir(folder) if name.startswith("pic_"))
-    check(sent, "the listing's first line came")
+    check(sent, "a file was renamed while the pass ran")
     check(status == 130, "exit status 130, got %s (%s)" % (status, err.strip()))
     check(0 < renamed < len(names), "stopped in its middle: %d renamed" % renamed)
     check(text.endswith("%-13s%5d\n%-13s%5d\n" % ("renamed:", renamed, "not renamed:", 0)),
