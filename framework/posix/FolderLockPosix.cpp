@@ -2,11 +2,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,53 +96,14 @@ bool FolderIdOf(const char* dir, FolderId& id) {
   return true;
 }
 
-bool NamesHeldFile(int fd, const std::string& path) {
+// The lock file's flock taken without waiting, with the path still naming
+// that file: a holder removes its file as it lets go, and whoever opened it
+// just before then holds the lock of a file no longer there.
+bool LockNamedFile(int fd, const std::string& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
   struct stat held, named;
   return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
          named.st_ino == held.st_ino;
-}
-
-enum class Hold { taken, busy, gone };
-
-// The lock file's flock taken without waiting, with the path still naming
-// that file: a holder removes its file as it lets go, and whoever opened it
-// just before then holds the lock of a file no longer there (gone: open it
-// anew). A clean-up of what killed runs left holds lock files shared, for
-// the few calls it takes to remove what it found free; a pass that meets
-// such a hold waits it out instead of taking it for another pass.
-Hold TakeNamedFile(int fd, const std::string& path) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) return Hold::gone;
-    // A pass holds it exclusively, and then no shared hold is granted.
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0) return Hold::busy;
-    flock(fd, LOCK_UN);
-    if (std::chrono::steady_clock::now() > until) return Hold::busy;
-    sched_yield();
-  }
-  return NamesHeldFile(fd, path) ? Hold::taken : Hold::gone;
-}
-
-// The clean-up's hold: shared, and only while no pass holds the file.
-bool HoldForSweep(int fd, const std::string& path) {
-  return flock(fd, LOCK_SH | LOCK_NB) == 0 && NamesHeldFile(fd, path);
-}
-
-// The lock file under `path`, made when missing; -1 (with the fault) when
-// it cannot be opened or is not a file of the user's own.
-int OpenLockFile(const std::string& path, CPlaceFault& fault) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    fault = {CPlaceFault::Kind::unusable, path, errno};
-    return -1;
-  }
-  struct stat held;
-  if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != geteuid()) {
-    close(fd);
-    fault = {CPlaceFault::Kind::notPrivate, path, 0};
-    return -1;
-  }
-  return fd;
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -208,16 +167,25 @@ CFolderLock::Take CFolderLock::TryAcquireIdentity(const std::string& identity) {
   if (!ChooseBase(kLockBases, folder, base, m_fault) || !PrivatePlace(base, place, m_fault)) return Take::unplaceable;
   const std::string path = place + "folder-" + identity + ".lock";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = OpenLockFile(path, m_fault);
-    if (fd < 0) return Take::unplaceable;
-    const Hold hold = TakeNamedFile(fd, path);
-    if (hold == Hold::taken) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      m_fault = {CPlaceFault::Kind::unusable, path, errno};
+      return Take::unplaceable;
+    }
+    struct stat held;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != geteuid()) {
+      close(fd);
+      m_fault = {CPlaceFault::Kind::notPrivate, path, 0};
+      return Take::unplaceable;
+    }
+    if (LockNamedFile(fd, path)) {
       m_handle = fd;
       m_path = path;
       return Take::taken;
     }
+    const bool busy = errno == EWOULDBLOCK;
     close(fd);
-    if (hold == Hold::busy) return Take::busy;
+    if (busy) return Take::busy;
   }
   return Take::busy;
 }
@@ -253,29 +221,17 @@ void RemoveLeftOverLocksAndJournals() {
         // Whatever version or place made it: free is stale.
         const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && HoldForSweep(fd, path)) {
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && LockNamedFile(fd, path)) {
           unlink(path.c_str());
         }
         close(fd);
       } else if (StartsWith(name, kOwnJournalPrefix)) {
-        // A journal belongs to a pass that holds its folder's lock: it goes
-        // only while no pass holds that lock, and a pass that starts
-        // meanwhile waits for the sweep's shared hold to end.
-        FolderId folder;
-        std::string lockBase, lockPlace;
-        CPlaceFault fault;
-        if (!ParseIdentity(name.substr(std::string(kOwnJournalPrefix).size()), folder) ||
-            !ChooseBase(kLockBases, folder, lockBase, fault) || !PrivatePlace(lockBase, lockPlace, fault)) {
-          continue;
+        // A journal belongs to a pass that holds its folder's lock.
+        CFolderLock lock;
+        if (lock.TryAcquireIdentity(name.substr(std::string(kOwnJournalPrefix).size())) == CFolderLock::Take::taken &&
+            lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+          unlink(path.c_str());
         }
-        const std::string lockPath = lockPlace + "folder-" + name.substr(std::string(kOwnJournalPrefix).size()) + ".lock";
-        const int fd = OpenLockFile(lockPath, fault);
-        if (fd < 0) continue;
-        if (HoldForSweep(fd, lockPath)) {
-          if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
-          unlink(lockPath.c_str());
-        }
-        close(fd);
       }
     }
   }
