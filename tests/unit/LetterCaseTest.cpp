@@ -7,21 +7,10 @@
 
 #include <string>
 
+#include "HexText.h"
 #include "replace/LetterCase.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (!hex.empty()) hex += ' ';
-    hex += kDigits[value >> 4];
-    hex += kDigits[value & 0xF];
-  }
-  return hex;
-}
 
 constexpr LetterCase kUpper = LetterCase::upper;
 constexpr LetterCase kLower = LetterCase::lower;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HexText.h"
 #include "Matcher.h"
 #include "PatternMatcher.h"
 
@@ -25,17 +26,6 @@ constexpr Mode kRegex = {true, false, kBytes};
 constexpr Mode kLiteralI = {false, true, kBytes};
 
 // A name's bytes as hex, for messages about names that are no text.
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (!hex.empty()) hex += ' ';
-    hex += kDigits[value >> 4];
-    hex += kDigits[value & 0xF];
-  }
-  return hex;
-}
 
 CPatternMatcher::Settings SettingsOf(const Mode& mode) {
   CPatternMatcher::Settings settings;

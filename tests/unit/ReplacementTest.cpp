@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "HexText.h"
 #include "PatternMatcher.h"
 #include "Platform.h"
 #include "replace/Replacement.h"
@@ -17,18 +18,6 @@ namespace {
 constexpr CharRule kBytes = CharRule::bytes;
 constexpr CharRule kCp932 = CharRule::cp932;
 constexpr CharRule kUtf8 = CharRule::utf8;
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (!hex.empty()) hex += ' ';
-    hex += kDigits[value >> 4];
-    hex += kDigits[value & 0xF];
-  }
-  return hex;
-}
 
 CFileFacts Facts() {
   CFileFacts facts;
