@@ -40,8 +40,8 @@ std::optional<CDateTime> ExifDateTimeOriginal(const unsigned char* data, size_t 
   if (data == nullptr || size == 0 || size > std::numeric_limits<unsigned int>::max()) return std::nullopt;
   const std::unique_ptr<ExifData, ExifDataRelease> exif(exif_data_new());
   if (!exif) return std::nullopt;
-  // As the file says it, nothing made up: following the specification
-  // would let libexif add the entries it finds missing.
+  // The date as the file holds it, nothing made up: with this option on,
+  // libexif would add the entries it finds missing.
   exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_load_data(exif.get(), data, static_cast<unsigned int>(size));
   ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
