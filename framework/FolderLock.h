@@ -69,6 +69,11 @@ class CFolderLock {
   static std::string Identity(const char* dir);
 
  private:
+  friend void RemoveLeftOverLocksAndJournals();
+
+  // TryAcquireIdentity; a clean-up, which holds the clean-up's own lock
+  // already, takes without `waitOutCleanUp`.
+  Take TakeByIdentity(const std::string& identity, bool waitOutCleanUp);
   // TryAcquireIdentity for the folder `dir`, whose identity is `identity`
   // (empty when it could not be told).
   Take TryAcquireFor(const std::string& identity, const std::string& dir);
@@ -94,5 +99,7 @@ bool IsOwnPlace(const char* dir);
 
 // Removes what runs that were killed left in the user's own places: lock
 // files, and journals of the command line (named by their folder's
-// identity), each only while its folder's lock is free, taken first.
+// identity), each only while its folder's lock is free, taken first. A
+// copy that meets a folder's lock taken by a clean-up waits it out (a few
+// calls) and is never told that the folder is busy.
 void RemoveLeftOverLocksAndJournals();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,40 @@ bool LockNamedFile(int fd, const std::string& path) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// The clean-up's own lock, one per user, in the place of the user's locks:
+// a clean-up holds it exclusively for as long as it takes folders' locks to
+// learn whether they are free, and a copy that finds a folder's lock held
+// holds it shared while it asks once more, so that what holds the folder's
+// lock then is a running pass or undo, never a clean-up. Its file stays.
+class CCleanUpLock {
+ public:
+  CCleanUpLock() = default;
+  CCleanUpLock(const CCleanUpLock&) = delete;
+  CCleanUpLock& operator=(const CCleanUpLock&) = delete;
+  ~CCleanUpLock() {
+    if (m_fd != -1) close(m_fd);
+  }
+
+  // `how`: LOCK_EX | LOCK_NB for a clean-up, which goes without when another
+  // copy holds it; LOCK_SH to wait until no clean-up runs.
+  bool Take(int how) {
+    std::string base, place;
+    CPlaceFault fault;
+    if (!ChooseBase(kLockBases, FolderId(), base, fault) || !PrivatePlace(base, place, fault)) return false;
+    m_fd = open((place + "clean-up.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd == -1) return false;
+    struct stat held;
+    if (fstat(m_fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != geteuid()) return false;
+    int taken;
+    while ((taken = flock(m_fd, how)) != 0 && errno == EINTR) {
+    }
+    return taken == 0;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
 }  // namespace
 
 bool QueryJournalPlace(const char* dir, CString& place, CPlaceFault& fault) {
@@ -156,6 +191,10 @@ CFolderLock::Take CFolderLock::TryAcquireFor(const std::string& identity, const 
 }
 
 CFolderLock::Take CFolderLock::TryAcquireIdentity(const std::string& identity) {
+  return TakeByIdentity(identity, true);
+}
+
+CFolderLock::Take CFolderLock::TakeByIdentity(const std::string& identity, bool waitOutCleanUp) {
   Release();
   m_fault = CPlaceFault();
   FolderId folder;
@@ -166,6 +205,7 @@ CFolderLock::Take CFolderLock::TryAcquireIdentity(const std::string& identity) {
   }
   if (!ChooseBase(kLockBases, folder, base, m_fault) || !PrivatePlace(base, place, m_fault)) return Take::unplaceable;
   const std::string path = place + "folder-" + identity + ".lock";
+  std::optional<CCleanUpLock> cleanUp;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -185,7 +225,10 @@ CFolderLock::Take CFolderLock::TryAcquireIdentity(const std::string& identity) {
     }
     const bool busy = errno == EWOULDBLOCK;
     close(fd);
-    if (busy) return Take::busy;
+    if (!busy) continue;
+    // A clean-up takes a folder's lock for a few calls: once none runs, one
+    // more try tells a running pass from it.
+    if (!waitOutCleanUp || cleanUp || !cleanUp.emplace().Take(LOCK_SH)) return Take::busy;
   }
   return Take::busy;
 }
@@ -201,6 +244,9 @@ void CFolderLock::Release() {
 }
 
 void RemoveLeftOverLocksAndJournals() {
+  // One clean-up at a time, and none while a copy waits one out.
+  CCleanUpLock cleanUp;
+  if (!cleanUp.Take(LOCK_EX | LOCK_NB)) return;
   for (const char* base : kAllBases) {
     const std::string place = PlaceUnder(base);
     struct stat st;
@@ -228,7 +274,8 @@ void RemoveLeftOverLocksAndJournals() {
       } else if (StartsWith(name, kOwnJournalPrefix)) {
         // A journal belongs to a pass that holds its folder's lock.
         CFolderLock lock;
-        if (lock.TryAcquireIdentity(name.substr(std::string(kOwnJournalPrefix).size())) == CFolderLock::Take::taken &&
+        if (lock.TakeByIdentity(name.substr(std::string(kOwnJournalPrefix).size()), false) ==
+                CFolderLock::Take::taken &&
             lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
           unlink(path.c_str());
         }

@@ -30,6 +30,88 @@ bool CurrentUser(std::string& text, std::string& sid) {
   return true;
 }
 
+// The user's own mutex `what` in the one namespace of all sessions
+// (Global\ names one for the desktop's, a scheduled task's and a
+// service's sessions, where Local\ names one per session). Only the user
+// may open it, and the user owns it, as set here: another user who made
+// the name first is told by the owner (or by being refused at the open)
+// and never shares this user's lock. Null, with `fault` telling why, when
+// it cannot be had.
+HANDLE OwnMutex(const std::string& what, CPlaceFault& fault) {
+  std::string userText, user;
+  if (!CurrentUser(userText, user)) {
+    fault = {CPlaceFault::Kind::unusable, "Global\\Nomvane", static_cast<long>(GetLastError())};
+    return nullptr;
+  }
+  const std::string name = "Global\\Nomvane." + userText + "." + what;
+  const std::string security = "O:" + userText + "D:P(A;;GA;;;" + userText + ")";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(security.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    fault = {CPlaceFault::Kind::unusable, name, static_cast<long>(GetLastError())};
+    return nullptr;
+  }
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+  HANDLE mutex = CreateMutexA(&attributes, FALSE, name.c_str());
+  const DWORD created = GetLastError();
+  LocalFree(descriptor);
+  if (!mutex) {
+    fault = {created == ERROR_ACCESS_DENIED ? CPlaceFault::Kind::foreign : CPlaceFault::Kind::unusable, name,
+             static_cast<long>(created)};
+    return nullptr;
+  }
+  if (created == ERROR_ALREADY_EXISTS) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR found = nullptr;
+    const bool ours = GetSecurityInfo(mutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                      nullptr, &found) == ERROR_SUCCESS &&
+                      owner && EqualSid(owner, const_cast<char*>(user.data()));
+    if (found) LocalFree(found);
+    if (!ours) {
+      CloseHandle(mutex);
+      fault = {CPlaceFault::Kind::foreign, name, 0};
+      return nullptr;
+    }
+  }
+  return mutex;
+}
+
+// Whether `mutex` is this thread's now; WAIT_ABANDONED: the copy that held
+// it ended without letting go, and it is this one's.
+bool Own(HANDLE mutex, DWORD wait) {
+  const DWORD waited = WaitForSingleObject(mutex, wait);
+  return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+// The clean-up's own mutex, one per user: a clean-up owns it for as long
+// as it takes folders' locks to learn whether they are free, and a copy
+// that finds a folder's lock held owns it while it asks once more, so
+// that what holds the folder's lock then is a running pass or undo, never
+// a clean-up.
+class CCleanUpLock {
+ public:
+  CCleanUpLock() = default;
+  CCleanUpLock(const CCleanUpLock&) = delete;
+  CCleanUpLock& operator=(const CCleanUpLock&) = delete;
+  ~CCleanUpLock() {
+    if (!m_mutex) return;
+    if (m_owned) ReleaseMutex(m_mutex);
+    CloseHandle(m_mutex);
+  }
+
+  // `wait`: 0 for a clean-up, which goes without when another copy holds
+  // it; INFINITE to wait until no clean-up runs.
+  bool Take(DWORD wait) {
+    CPlaceFault fault;
+    m_mutex = OwnMutex("CleanUp", fault);
+    m_owned = m_mutex && Own(m_mutex, wait);
+    return m_owned;
+  }
+
+ private:
+  HANDLE m_mutex = nullptr;
+  bool m_owned = false;
+};
+
 }  // namespace
 
 bool QueryJournalPlace(const char* dir, CString& place, CPlaceFault& fault) {
@@ -87,53 +169,22 @@ CFolderLock::Take CFolderLock::TryAcquireFor(const std::string& identity, const 
 }
 
 CFolderLock::Take CFolderLock::TryAcquireIdentity(const std::string& identity) {
+  return TakeByIdentity(identity, true);
+}
+
+CFolderLock::Take CFolderLock::TakeByIdentity(const std::string& identity, bool waitOutCleanUp) {
   Release();
   m_fault = CPlaceFault();
-  std::string userText, user;
-  if (!CurrentUser(userText, user)) {
-    m_fault = {CPlaceFault::Kind::unusable, "Global\\Nomvane", static_cast<long>(GetLastError())};
-    return Take::unplaceable;
-  }
-  // Global\: one name for every session of the user (the desktop's, a
-  // scheduled task's, a service's), where Local\ would be one per session.
-  // Only the user may open it, and the user owns it, as set here: another
-  // user who made the name first is told by the owner (or by being refused
-  // at the open) and never shares this user's lock.
-  const std::string name = "Global\\Nomvane." + userText + ".Folder." + identity;
-  const std::string security = "O:" + userText + "D:P(A;;GA;;;" + userText + ")";
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(security.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-    m_fault = {CPlaceFault::Kind::unusable, name, static_cast<long>(GetLastError())};
-    return Take::unplaceable;
-  }
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-  HANDLE mutex = CreateMutexA(&attributes, FALSE, name.c_str());
-  const DWORD created = GetLastError();
-  LocalFree(descriptor);
-  if (!mutex) {
-    m_fault = {created == ERROR_ACCESS_DENIED ? CPlaceFault::Kind::foreign : CPlaceFault::Kind::unusable, name,
-               static_cast<long>(created)};
-    return Take::unplaceable;
-  }
-  if (created == ERROR_ALREADY_EXISTS) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR found = nullptr;
-    const bool ours = GetSecurityInfo(mutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                      nullptr, &found) == ERROR_SUCCESS &&
-                      owner && EqualSid(owner, const_cast<char*>(user.data()));
-    if (found) LocalFree(found);
-    if (!ours) {
+  HANDLE mutex = OwnMutex("Folder." + identity, m_fault);
+  if (!mutex) return Take::unplaceable;
+  if (!Own(mutex, 0)) {
+    // A clean-up takes a folder's lock for a few calls: once none runs, one
+    // more try tells a running pass from it.
+    CCleanUpLock cleanUp;
+    if (!waitOutCleanUp || !cleanUp.Take(INFINITE) || !Own(mutex, 0)) {
       CloseHandle(mutex);
-      m_fault = {CPlaceFault::Kind::foreign, name, 0};
-      return Take::unplaceable;
+      return Take::busy;
     }
-  }
-  // WAIT_ABANDONED: the copy that held it ended without letting go; the
-  // lock is this one's now.
-  const DWORD waited = WaitForSingleObject(mutex, 0);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(mutex);
-    return Take::busy;
   }
   m_handle = reinterpret_cast<intptr_t>(mutex);
   return Take::taken;
@@ -149,7 +200,10 @@ void CFolderLock::Release() {
 
 void RemoveLeftOverLocksAndJournals() {
   // The locks are mutexes, which go with their last holder; the journals
-  // lie in the temporary folder.
+  // lie in the temporary folder. One clean-up at a time, and none while a
+  // copy waits one out.
+  CCleanUpLock cleanUp;
+  if (!cleanUp.Take(0)) return;
   char temp[MAX_PATH + 1];
   const unsigned length = QueryTempPath(temp, sizeof temp);
   if (length == 0 || length >= sizeof temp) return;
@@ -167,7 +221,7 @@ void RemoveLeftOverLocksAndJournals() {
     // The listing also matches short names: only the name itself counts.
     if (name.compare(0, prefix, kOwnJournalPrefix) != 0) continue;
     CFolderLock lock;
-    if (lock.TryAcquireIdentity(name.substr(prefix)) == CFolderLock::Take::taken) {
+    if (lock.TakeByIdentity(name.substr(prefix), false) == CFolderLock::Take::taken) {
       DeleteFileA((std::string(temp, length) + name).c_str());
     }
   }

@@ -20,6 +20,9 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+
+#include <atomic>
+#include <thread>
 #else
 #include <fcntl.h>
 #include <sched.h>
@@ -375,6 +378,42 @@ TEST_F(FolderLockTest, WhatKilledRunsLeftGoesAndWhatRunningCopiesHoldStays) {
   EXPECT_EQ("left stale lock gone, stale journal gone, held lock kept, held journal kept; then gone", got);
 }
 
+// A clean-up never makes a pass over another folder, or over the very
+// folder whose left-over journal it removes, look refused: a copy that
+// sweeps over and over while another takes and lets go of the folder's
+// lock, with a left-over journal of that folder put back each round.
+TEST_F(FolderLockTest, ACleanUpBesideAStartingPassNeverRefusesIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for places of the test's own";
+  TestDir runLock, journals;
+  ASSERT_EQ(0, chmod(runLock.path().c_str(), 01777));
+  ASSERT_EQ(0, chmod(journals.path().c_str(), 0700));
+  const std::string staleJournal = journals / (kOwnJournalPrefix + CFolderLock::Identity(Folder().c_str()));
+  const std::string stop = area / "stop";
+  const std::string got = WithRunLock(
+      runLock.path(),
+      [&] {
+        const pid_t sweeper = fork();
+        if (sweeper == 0) {
+          while (!Exists(stop)) {
+            MakeFile(staleJournal, Folder() + "/a\n");
+            RemoveLeftOverLocksAndJournals();
+          }
+          _exit(0);
+        }
+        int refused = 0;
+        for (int round = 0; round < 3000; ++round) {
+          CFolderLock lock;
+          if (lock.TryAcquire(Folder().c_str()) != CFolderLock::Take::taken) ++refused;
+        }
+        MakeFile(stop);
+        int status = -1;
+        waitpid(sweeper, &status, 0);
+        return std::to_string(refused) + " of 3000 refused";
+      },
+      journals.path());
+  EXPECT_EQ("0 of 3000 refused", got);
+}
+
 #endif
 
 #ifdef _WIN32
@@ -459,6 +498,29 @@ TEST_F(FolderLockTest, TheLockIsAMutexOfAllSessionsThatOnlyTheUserOwnsAndOpens) 
   }
   CFolderLock lock;
   EXPECT_STREQ("taken", TakeName(lock.TryAcquire(Folder().c_str()))) << "the user's own once the name is free";
+}
+
+// A clean-up never makes a pass look refused, whichever of them comes
+// first: a thread that sweeps over and over (a mutex held by another
+// thread is met as another process's), with a left-over journal of the
+// folder put back each round, beside takes and releases of its lock.
+TEST_F(FolderLockTest, ACleanUpBesideAStartingPassNeverRefusesIt) {
+  const std::string journal = temp / (kOwnJournalPrefix + CFolderLock::Identity(Folder().c_str()));
+  std::atomic<bool> stop(false);
+  std::thread sweeper([&] {
+    while (!stop) {
+      MakeFile(journal, Folder() + "\\a\r\n");
+      RemoveLeftOverLocksAndJournals();
+    }
+  });
+  int refused = 0;
+  for (int round = 0; round < 1000; ++round) {
+    CFolderLock lock;
+    if (lock.TryAcquire(Folder().c_str()) != CFolderLock::Take::taken) ++refused;
+  }
+  stop = true;
+  sweeper.join();
+  EXPECT_EQ("0 of 1000 refused", std::to_string(refused) + " of 1000 refused");
 }
 
 #endif
