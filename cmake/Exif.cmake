@@ -4,17 +4,10 @@
 # windows-config` runs it; a bare configure runs it too when it is missing).
 # The DLL goes beside every program that loads it:
 # nomvane_beside_exif_dll(target).
+include(${CMAKE_CURRENT_LIST_DIR}/CrossBuilt.cmake)
 if(WIN32)
-  set(NOMVANE_EXIF_ROOT "${CMAKE_SOURCE_DIR}/build/deps/exif-mingw" CACHE PATH
-      "Where scripts/exif-mingw.sh installed the cross-built libexif")
+  nomvane_cross_built(NOMVANE_EXIF_ROOT exif-mingw bin/libexif-12.dll)
   set(NOMVANE_EXIF_DLL "${NOMVANE_EXIF_ROOT}/bin/libexif-12.dll")
-  if(NOT EXISTS "${NOMVANE_EXIF_DLL}")
-    execute_process(COMMAND "${CMAKE_SOURCE_DIR}/scripts/exif-mingw.sh" "${NOMVANE_EXIF_ROOT}"
-                    RESULT_VARIABLE exif_result)
-    if(NOT exif_result EQUAL 0)
-      message(FATAL_ERROR "scripts/exif-mingw.sh could not build libexif for the Windows build")
-    endif()
-  endif()
   add_library(Exif::exif SHARED IMPORTED GLOBAL)
   set_target_properties(Exif::exif PROPERTIES
     IMPORTED_LOCATION "${NOMVANE_EXIF_DLL}"

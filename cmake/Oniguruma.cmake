@@ -3,16 +3,9 @@
 # scripts/onig-mingw.sh cross-builds from Debian's source package of the
 # same version (`make windows-config` runs it; a bare configure runs it
 # too when the library is missing).
+include(${CMAKE_CURRENT_LIST_DIR}/CrossBuilt.cmake)
 if(WIN32)
-  set(NOMVANE_ONIG_ROOT "${CMAKE_SOURCE_DIR}/build/deps/onig-mingw" CACHE PATH
-      "Where scripts/onig-mingw.sh installed the cross-built Oniguruma")
-  if(NOT EXISTS "${NOMVANE_ONIG_ROOT}/lib/libonig.a")
-    execute_process(COMMAND "${CMAKE_SOURCE_DIR}/scripts/onig-mingw.sh" "${NOMVANE_ONIG_ROOT}"
-                    RESULT_VARIABLE onig_result)
-    if(NOT onig_result EQUAL 0)
-      message(FATAL_ERROR "scripts/onig-mingw.sh could not build Oniguruma for the Windows build")
-    endif()
-  endif()
+  nomvane_cross_built(NOMVANE_ONIG_ROOT onig-mingw lib/libonig.a)
   add_library(Oniguruma::onig STATIC IMPORTED)
   set_target_properties(Oniguruma::onig PROPERTIES
     IMPORTED_LOCATION "${NOMVANE_ONIG_ROOT}/lib/libonig.a"

@@ -33,7 +33,8 @@ class CWindowStepRelay : public CPassObserver {
 // The window's pass: on the disk, recorded in the rename history, with the
 // progress relay. A refused pass shows its box and leaves the counts as
 // they were. A file error leaves by the exception, which the framework's
-// message wrapper reports; the history then has no end line, as for a kill.
+// message wrapper reports; the history's writer, ended by it, marks the
+// entry stopped by a file error and writes its end line.
 void RunPass(CRenameJob& job) {
   const std::unique_ptr<CPassMedium> disk = MakeWindowMedium();
   CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0});
