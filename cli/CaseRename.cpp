@@ -13,8 +13,8 @@ bool IsCaseOnlyRename(const CString& oldPath, const CString& newPath) {
 ProbeResult CCaseRenameMedium::RenameIfFree(const CString& oldPath, const CString& newPath) {
   // Only where the entry under the new name is this file itself is the
   // name taken by nothing else.
-  if (!IsCaseOnlyRename(oldPath, newPath) || !m_inner.IsSameFile(oldPath, newPath)) {
-    return m_inner.RenameIfFree(oldPath, newPath);
+  if (!IsCaseOnlyRename(oldPath, newPath) || !Inner().IsSameFile(oldPath, newPath)) {
+    return Inner().RenameIfFree(oldPath, newPath);
   }
   // The folder's part of the path, judged on characters: a second byte of
   // code page 932 can be the separator's byte.
@@ -28,11 +28,11 @@ ProbeResult CCaseRenameMedium::RenameIfFree(const CString& oldPath, const CStrin
   CString temporary;
   for (int n = 0; n < 100; ++n) {
     temporary = CString(folder + "~nomvane-case-" + std::to_string(n));
-    if (m_inner.ProbeTarget(temporary) == ProbeResult::free) break;
+    if (Inner().ProbeTarget(temporary) == ProbeResult::free) break;
   }
   m_steps.OnRenaming(oldPath, temporary);
-  m_inner.Rename(oldPath, temporary);
+  Inner().Rename(oldPath, temporary);
   m_steps.OnRenaming(temporary, newPath);
-  m_inner.Rename(temporary, newPath);
+  Inner().Rename(temporary, newPath);
   return ProbeResult::free;
 }

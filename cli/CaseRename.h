@@ -27,24 +27,13 @@ bool IsCaseOnlyRename(const CString& oldPath, const CString& newPath);
 // The pass's medium with case-only renames made as said above: `inner` does
 // the work (the disk, or a dry run's simulation), `steps` hears each step
 // as a rename of its own (the history, before anything else).
-class CCaseRenameMedium : public CPassMedium {
+class CCaseRenameMedium : public CForwardingMedium {
  public:
-  CCaseRenameMedium(CPassMedium& inner, CPassObserver& steps) : m_inner(inner), m_steps(steps) {}
+  CCaseRenameMedium(CPassMedium& inner, CPassObserver& steps) : CForwardingMedium(inner), m_steps(steps) {}
 
-  Start OpenFolder(const CString& dir) override { return m_inner.OpenFolder(dir); }
-  std::unique_ptr<FindSource> List(FindEntry& first) override { return m_inner.List(first); }
-  Start StartJournal(const CString& journal) override { return m_inner.StartJournal(journal); }
-  bool JournalContains(const CString& fullPath) override { return m_inner.JournalContains(fullPath); }
-  void JournalAppend(const CString& fullPath) override { m_inner.JournalAppend(fullPath); }
-  void FinishJournal() override { m_inner.FinishJournal(); }
-  ProbeResult ProbeTarget(const CString& path) override { return m_inner.ProbeTarget(path); }
-  void Rename(const CString& oldPath, const CString& newPath) override { m_inner.Rename(oldPath, newPath); }
   ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override;
-  bool FileState(const CString& path, CFileState& state) override { return m_inner.FileState(path, state); }
-  bool IsSameFile(const CString& a, const CString& b) override { return m_inner.IsSameFile(a, b); }
 
  private:
-  CPassMedium& m_inner;
   CPassObserver& m_steps;
 };
 

@@ -112,6 +112,33 @@ class CPassMedium {
   virtual bool IsSameFile(const CString& a, const CString& b) = 0;
 };
 
+// A medium in front of another: every call goes on to the inner one, and
+// a medium that changes some of them overrides those alone.
+class CForwardingMedium : public CPassMedium {
+ public:
+  explicit CForwardingMedium(CPassMedium& inner) : m_inner(inner) {}
+
+  Start OpenFolder(const CString& dir) override { return m_inner.OpenFolder(dir); }
+  std::unique_ptr<FindSource> List(FindEntry& first) override { return m_inner.List(first); }
+  Start StartJournal(const CString& journal) override { return m_inner.StartJournal(journal); }
+  bool JournalContains(const CString& fullPath) override { return m_inner.JournalContains(fullPath); }
+  void JournalAppend(const CString& fullPath) override { m_inner.JournalAppend(fullPath); }
+  void FinishJournal() override { m_inner.FinishJournal(); }
+  ProbeResult ProbeTarget(const CString& path) override { return m_inner.ProbeTarget(path); }
+  void Rename(const CString& oldPath, const CString& newPath) override { m_inner.Rename(oldPath, newPath); }
+  ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override {
+    return m_inner.RenameIfFree(oldPath, newPath);
+  }
+  bool FileState(const CString& path, CFileState& state) override { return m_inner.FileState(path, state); }
+  bool IsSameFile(const CString& a, const CString& b) override { return m_inner.IsSameFile(a, b); }
+
+ protected:
+  CPassMedium& Inner() { return m_inner; }
+
+ private:
+  CPassMedium& m_inner;
+};
+
 // What a front end hears of a running pass. Every hook does nothing unless
 // a listener asks for it: the pass itself never knows which front end runs
 // it, and shows nothing; the front end shows the outcome its own way.

@@ -53,7 +53,7 @@ MetAgain::MetAgain(std::vector<CString> names) : m_before(std::move(Names())) { 
 MetAgain::~MetAgain() { Names() = std::move(m_before); }
 
 std::unique_ptr<FindSource> CMetAgainMedium::List(FindEntry& first) {
-  std::unique_ptr<FindSource> real = m_inner.List(first);
+  std::unique_ptr<FindSource> real = CForwardingMedium::List(first);
   if (Names().empty()) return real;
   const bool listed = real != nullptr;
   auto source = std::make_unique<MetAgainSource>(std::move(real), m_dir, Names());

@@ -27,38 +27,26 @@ class MetAgain {
   std::vector<CString> m_before;
 };
 
-class CMetAgainMedium : public CPassMedium {
+class CMetAgainMedium : public CForwardingMedium {
  public:
-  explicit CMetAgainMedium(CPassMedium& inner) : m_inner(inner) {}
+  explicit CMetAgainMedium(CPassMedium& inner) : CForwardingMedium(inner) {}
   Start OpenFolder(const CString& dir) override {
     m_dir = dir;
-    return m_inner.OpenFolder(dir);
+    return CForwardingMedium::OpenFolder(dir);
   }
   std::unique_ptr<FindSource> List(FindEntry& first) override;
-  Start StartJournal(const CString& journal) override { return m_inner.StartJournal(journal); }
-  bool JournalContains(const CString& fullPath) override { return m_inner.JournalContains(fullPath); }
-  void JournalAppend(const CString& fullPath) override { m_inner.JournalAppend(fullPath); }
-  void FinishJournal() override { m_inner.FinishJournal(); }
-  ProbeResult ProbeTarget(const CString& path) override { return m_inner.ProbeTarget(path); }
-  void Rename(const CString& oldPath, const CString& newPath) override { m_inner.Rename(oldPath, newPath); }
-  ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override {
-    return m_inner.RenameIfFree(oldPath, newPath);
-  }
-  bool FileState(const CString& path, CFileState& state) override { return m_inner.FileState(path, state); }
-  bool IsSameFile(const CString& a, const CString& b) override { return m_inner.IsSameFile(a, b); }
 
  private:
-  CPassMedium& m_inner;
   CString m_dir;
 };
 
 // A medium of its own over the inner one, owning it: for wiring that takes
 // a medium by pointer.
-template <class Inner>
+template <class Owned>
 class COwnMetAgainMedium : public CMetAgainMedium {
  public:
   COwnMetAgainMedium() : CMetAgainMedium(m_own) {}
 
  private:
-  Inner m_own;
+  Owned m_own;
 };
