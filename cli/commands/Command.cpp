@@ -152,13 +152,14 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     return Refuse(TrNoop("'{1}' is Nomvane's own folder of locks and journals; its files are not renamed"),
                   {dirOperand}, false);
   }
-  if (operands.size() < 2 || operands[1].text.empty()) {
+  if (options.fromList) {
+    if (!ReadList(options, status)) return status;
+  } else if (operands.size() < 2 || operands[1].text.empty()) {
     return Refuse(TrNoop("no search text given: SEARCH is the text that each name loses"), {}, true);
-  }
-  if (!NameText(operands[1], TrNoop("the search text '{1}' cannot be written in {2}"), true, search, status)) {
+  } else if (!NameText(operands[1], TrNoop("the search text '{1}' cannot be written in {2}"), true, search, status)) {
     return status;
   }
-  if (!options.remove) {
+  if (!options.remove && !options.fromList) {
     if (operands.size() < 3 || operands[2].text.empty()) {
       return Refuse(TrNoop("no replacement given: REPLACEMENT is what SEARCH becomes (--remove takes none)"), {},
                     true);
@@ -183,8 +184,9 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   const bool matching = options.regex || options.ignoreCase;
   if (matching && !CompileMatcher(options, search, replace, matcher, status)) return status;
   if (options.recursive) return RunTree(options, dir, search, replace, matching ? &matcher : nullptr);
-  const int count = CountTargetFiles(dir, m_selection.get());
-  if (count == 0) {
+  // A list names its own files: the bar counts its lines.
+  const int count = options.fromList ? CountNameListLines(m_listText) : CountTargetFiles(dir, m_selection.get());
+  if (count == 0 && !options.fromList) {
     return Refuse(TrNoop("the folder '{1}' holds no file to rename (hidden files and folders are left alone)"),
                   {dirOperand}, false);
   }
@@ -201,6 +203,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     return ReportHistoryRefusal(unrecorded, true);
   }
   m_listing.End();
+  if (m_list.error != NameListError::none) return RefuseList(options);
   if (options.noHistory && !options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program,
                    std::string(kProgramPrefix) + Tr("--no-history: this pass is not recorded and cannot be undone") + "\n");
@@ -209,7 +212,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   int32_t renamed = 0, failed = 0;
   job.GetCounts(&renamed, &failed);
   WriteCounts(m_output, m_terminal, m_json, renamed, failed);
-  if (renamed == 0 && failed == 0 && !options.quiet) HintAtNameEncoding(dir);
+  if (renamed == 0 && failed == 0 && !options.quiet && !options.fromList) HintAtNameEncoding(dir);
   if (options.dryRun && !options.quiet) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
@@ -255,7 +258,7 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
   } else if (options.dryRun) {
     CDryRunMedium simulation;
     if (planned) {
-      outcome = RunPlan(job, simulation, seam, true, options.fixConflicts);
+      outcome = RunPlan(job, simulation, seam, options);
     } else {
       CCaseRenameMedium medium(simulation, none);
       outcome = job.RunOver(medium, listeners, m_selection.get());
@@ -263,7 +266,7 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
   } else if (options.noHistory) {
     CDiskMedium disk(CDiskMedium::Journal::own);
     if (planned) {
-      outcome = RunPlan(job, disk, seam, false, options.fixConflicts);
+      outcome = RunPlan(job, disk, seam, options);
     } else {
       CCaseRenameMedium medium(disk, none);
       outcome = job.RunOver(medium, listeners, m_selection.get());
@@ -282,7 +285,7 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
                            record);
     if (planned) {
       CObserverPair steps(history, seam);
-      outcome = RunPlan(job, disk, steps, false, options.fixConflicts);
+      outcome = RunPlan(job, disk, steps, options);
     } else {
       CCaseRenameRecords records(history);
       CObserverPair recorded(records, listeners);

@@ -18,6 +18,7 @@
 #include "PassListing.h"
 #include "RenameJob.h"
 #include "Terminal.h"
+#include "plan/NameList.h"
 
 class CNameMatcher;
 class CPatternMatcher;
@@ -98,8 +99,15 @@ class CCommand {
   // before the first rename, each step told to `steps` (the history first)
   // before it is made and after; the dry run makes none. The listing then
   // tells every file in the plan's order.
-  PassOutcome RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun,
-                      bool fixConflicts);
+  // With --from, the new names are the list's (m_listText); a list that
+  // cannot be taken is refused before anything is renamed: the pass ends
+  // with nothing renamed, and m_list says why.
+  PassOutcome RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, const CommandOptions& options);
+  // --from: the list's bytes into m_listText; false after refusing a list
+  // that cannot be read.
+  bool ReadList(const CommandOptions& options, int& status);
+  // The list's refusal (m_list), with its line.
+  int RefuseList(const CommandOptions& options);
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
   // after the checks of Run; `matcher` the one of --regex and
   // --ignore-case, or none.
@@ -121,4 +129,8 @@ class CCommand {
   CPassObserver* m_testSeam;
   bool m_json = false;
   std::unique_ptr<CPassFilter> m_selection;
+  // --from: the list's bytes, and the list as the pass read it against
+  // the folder: its renames, or why it was refused.
+  std::string m_listText;
+  CNameList m_list;
 };

@@ -1,6 +1,8 @@
 // --undo, --redo and --history: the recorded passes listed, each with its
 // ID, and the stack of a folder moved back or forward.
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "DiskMedium.h"
 #include "Platform.h"
 #include "System.h"
+#include "history/Trail.h"
 #include "history/Undo.h"
 
 namespace {
@@ -234,12 +237,15 @@ int CCommand::RunUndo(const CommandOptions& options) {
     return kExitFileError;
   }
 
-  int moved = 0, notMoved = 0;
+  // Files moved, not steps: a file of a cycle moves back through its
+  // stand-in name in two.
+  CFileTrail moves;
+  int notMoved = 0;
   bool refused = false;
   CString listedDir = first.dir;
   for (const CUndoStep& step : result.steps) {
     if (IsDone(step.outcome)) {
-      ++moved;
+      moves.Moved(step.from.str(), step.to.str());
     } else {
       ++notMoved;
     }
@@ -265,7 +271,7 @@ int CCommand::RunUndo(const CommandOptions& options) {
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }
   m_output.WriteMessage(OutStream::out, undo ? Tr("undone {1}, not undone {2}\n") : Tr("redone {1}, not redone {2}\n"),
-                        {ProgramOperand(std::to_string(moved)), ProgramOperand(std::to_string(notMoved))});
+                        {ProgramOperand(std::to_string(moves.Files())), ProgramOperand(std::to_string(notMoved))});
   if (result.unknown > 0) {
     m_output.Write(OutStream::err, TextKind::program, kProgramPrefix);
     m_output.WriteMessage(OutStream::err,
@@ -310,10 +316,16 @@ int CCommand::RunHistory() {
       // or not.
       if (!member->ended) {
         ReadRecords(history, *member);
+        // Files, as the end line counts them: at least those the renames
+        // made moved, at most those they moved with the last one too.
+        CFileTrail made, perhaps;
         for (const CHistoryRename& rename : member->renames) {
-          if (rename.outcome == CHistoryRename::done) ++done;
-          if (rename.outcome == CHistoryRename::unknown) ++unknown;
+          if (rename.outcome == CHistoryRename::refused) continue;
+          if (rename.outcome == CHistoryRename::done) made.Moved(rename.oldName.str(), rename.newName.str());
+          perhaps.Moved(rename.oldName.str(), rename.newName.str());
         }
+        done += std::min(made.Files(), perhaps.Files());
+        unknown += std::abs(made.Files() - perhaps.Files());
         ended = false;
       } else {
         done += member->done;
@@ -357,9 +369,14 @@ int CCommand::RunHistory() {
     m_output.Write(OutStream::out, TextKind::program, line + "  ");
     m_output.WritePath(OutStream::out, entry.root.str());
     m_output.Write(OutStream::out, TextKind::program, "  ");
-    m_output.WriteName(OutStream::out, first.search.str());
-    m_output.Write(OutStream::out, TextKind::program, " -> ");
-    m_output.WriteName(OutStream::out, first.replace.str());
+    // Only a pass of --from records no search text.
+    if (first.search.IsEmpty()) {
+      m_output.Write(OutStream::out, TextKind::program, Tr("new names from a list"));
+    } else {
+      m_output.WriteName(OutStream::out, first.search.str());
+      m_output.Write(OutStream::out, TextKind::program, " -> ");
+      m_output.WriteName(OutStream::out, first.replace.str());
+    }
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }
   ReportProblems(history, told);

@@ -12,8 +12,10 @@ namespace {
 const char kSynopsis[] =
     "Usage: nomvane-cli [--first | --all] [--remove] [-e] [-i] [-n | --dry-run] [--no-history]\n"
     "                   [-R [--max-depth N]] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
+    "                   [--sort natural|name|mtime|size] [--reverse] [--fix-conflicts]\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
     "                   DIR SEARCH [REPLACEMENT]\n"
+    "       nomvane-cli --from FILE [options] DIR\n"
     "       nomvane-cli --undo | --redo [--dry-run] [--quiet] [DIR | ID]\n"
     "       nomvane-cli --history\n";
 
@@ -67,6 +69,20 @@ const char* const kHelpParts[] = {
            "                     again. Matched by whole characters of the names'\n"
            "                     character set; on Windows A-Z match either case\n"),
     TrNoop("  --exclude GLOB     no file whose name matches GLOB; may come again\n"),
+    TrNoop("  --sort KEY         the order in which the files are taken, listed and\n"
+           "                     counted, which also decides which of two files that\n"
+           "                     want one name has it: natural (the default: IMG_2\n"
+           "                     before IMG_10), name (byte by byte), mtime (the oldest\n"
+           "                     first) or size (the smallest first); ties in natural\n"
+           "                     order\n"),
+    TrNoop("  --reverse          the order turned round\n"),
+    TrNoop("  --from FILE        the new names from FILE ('-': standard input): one\n"
+           "                     'OLD<TAB>NEW' a line, both names of files directly in\n"
+           "                     DIR, in the names' character set; empty lines and lines\n"
+           "                     beginning with '#' are skipped. A line that cannot be\n"
+           "                     taken (no tab, a path separator, a missing file, a name\n"
+           "                     given twice) refuses the list, with its number, before\n"
+           "                     anything is renamed. DIR is then the only operand\n"),
     TrNoop("  --fix-conflicts    when files want one new name, the later ones get\n"
            "                     ' (2)', ' (3)'... before the extension instead of failing\n"),
     TrNoop("  --no-history       rename without recording the pass (it cannot be\n"
@@ -93,10 +109,10 @@ const char* const kHelpParts[] = {
     TrNoop("Each file renamed is listed as 'old -> new'; each that could not be renamed\n"
            "as 'old -> new: failed: ' and why. Then come the counts of files renamed and\n"
            "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"
-           "Without -R the files are taken in natural order (IMG_2 before IMG_10), and\n"
-           "the whole batch is planned before the first rename: a file may take a name\n"
-           "another gives up, a swap goes through a free stand-in name, and when two\n"
-           "files want one name the first in order has it.\n"),
+           "Without -R the files are taken in natural order (IMG_2 before IMG_10) or as\n"
+           "--sort says, and the whole batch is planned before the first rename: a file\n"
+           "may take a name another gives up, a swap goes through a free stand-in name,\n"
+           "and when two files want one name the first in order has it.\n"),
     "\n",
     TrNoop("Exit status:\n"
            "  0  nothing failed\n"
@@ -126,7 +142,9 @@ const char* const kHelpParts[] = {
     "  nomvane-cli -R --include '*.JPG' ~/DCIM .JPG .jpg\n"
     "  nomvane-cli --redo ~/photos\n"
     "  nomvane-cli --history\n"
-    "  nomvane-cli --undo 12\n",
+    "  nomvane-cli --undo 12\n"
+    "  nomvane-cli --sort mtime --reverse ~/photos IMG_ photo_\n"
+    "  printf 'a.jpg\\tb.jpg\\nb.jpg\\ta.jpg\\n' | nomvane-cli --from - ~/photos\n",
 };
 
 }  // namespace
@@ -187,6 +205,9 @@ enum LongOnly : int {
   kInclude,
   kExclude,
   kNameEncoding,
+  kSort,
+  kReverse,
+  kFrom,
 };
 
 const struct option kLongOptions[] = {
@@ -211,6 +232,9 @@ const struct option kLongOptions[] = {
     {"include", required_argument, nullptr, kInclude},
     {"exclude", required_argument, nullptr, kExclude},
     {"name-encoding", required_argument, nullptr, kNameEncoding},
+    {"sort", required_argument, nullptr, kSort},
+    {"reverse", no_argument, nullptr, kReverse},
+    {"from", required_argument, nullptr, kFrom},
     {nullptr, 0, nullptr, 0},
 };
 // "-": operands come back in their place (code 1), so that nothing is
@@ -267,8 +291,8 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
         break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
-      case kFirst: options.replaceAll = false; break;
-      case kAll: options.replaceAll = true; break;
+      case kFirst: options.replaceAll = false; options.modeGiven = true; break;
+      case kAll: options.replaceAll = true; options.modeGiven = true; break;
       case kRemove: options.remove = true; break;
       case 'e': options.regex = true; break;
       case 'i': options.ignoreCase = true; break;
@@ -297,13 +321,28 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
           return false;
         }
         break;
+      case kSort:
+        if (!ParseSortKey(value.text.c_str(), options.sort)) {
+          error = {TrNoop("--sort takes natural, name, mtime or size, not '{1}'"), value.text};
+          return false;
+        }
+        break;
+      case kReverse: options.reverse = true; break;
+      case kFrom:
+        if (value.text.empty()) {
+          error = {TrNoop("--from needs a file: a list of OLD<TAB>NEW lines, or '-' for standard input"), ""};
+          return false;
+        }
+        options.fromList = true;
+        options.from = value;
+        break;
       case ':':
         // mingw-w64's getopt_long also answers ':' for "--all=yes", a value
         // given to an option that takes none, where glibc's answers '?'.
         if (const struct option* missing = LongOption(optopt); missing && missing->has_arg == required_argument) {
-          error = optopt == kNameEncoding
-                      ? UsageError{TrNoop("--name-encoding needs a value: auto, cp932, utf-8 or bytes"), ""}
-                      : UsageError{TrNoop("{1} needs a value"), std::string("--") + missing->name};
+          error = optopt == kNameEncoding ? UsageError{TrNoop("--name-encoding needs a value: auto, cp932, utf-8 or bytes"), ""}
+                  : optopt == kSort       ? UsageError{TrNoop("--sort needs a value: natural, name, mtime or size"), ""}
+                                          : UsageError{TrNoop("{1} needs a value"), std::string("--") + missing->name};
           return false;
         }
         [[fallthrough]];
@@ -337,6 +376,30 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   }
   if (options.fixConflicts && (options.recursive || options.undo || options.redo || options.history)) {
     error = {TrNoop("--fix-conflicts goes with a pass over one folder (not with -R, --undo or --history)"), ""};
+    return false;
+  }
+  const bool ordered = options.sort != SortKey::natural || options.reverse;
+  if (ordered && (options.undo || options.redo || options.history)) {
+    error = {TrNoop("--sort and --reverse order the files of a pass, not of --undo or --history"), ""};
+    return false;
+  }
+  if (ordered && options.recursive) {
+    error = {TrNoop("--sort and --reverse go with a pass over one folder (not with -R)"), ""};
+    return false;
+  }
+  if (options.fromList && (options.recursive || options.undo || options.redo || options.history)) {
+    error = {TrNoop("--from goes with a pass over one folder (not with -R, --undo or --history)"), ""};
+    return false;
+  }
+  if (options.fromList && (options.regex || options.ignoreCase || options.remove || options.modeGiven ||
+                           !options.includes.empty() || !options.excludes.empty())) {
+    error = {TrNoop("--from names the files and their new names itself: not with -e, -i, --remove, --first, --all, "
+                    "--include or --exclude"),
+             ""};
+    return false;
+  }
+  if (options.fromList && options.operands.size() > 1) {
+    error = {TrNoop("with --from, DIR is the only operand: the list gives the new names"), ""};
     return false;
   }
   if (options.noHistory && (options.undo || options.redo || options.history)) {

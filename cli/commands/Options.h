@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "Terminal.h"
+#include "plan/NaturalOrder.h"
 
 struct CommandOptions {
   bool replaceAll = false;  // --all; --first (the default) sets it back
+  bool modeGiven = false;   // --first or --all was given
   bool remove = false;
   bool regex = false;       // --regex, -e: SEARCH is a pattern
   bool ignoreCase = false;  // --ignore-case, -i
@@ -24,6 +26,14 @@ struct CommandOptions {
   // gets " (2)", " (3)"... before its extension instead of failing.
   bool fixConflicts = false;
   NameEncoding encoding = NameEncoding::automatic;
+  // --sort KEY and --reverse: the order in which a pass takes its files
+  // (PassOrder.h).
+  SortKey sort = SortKey::natural;
+  bool reverse = false;
+  // --from FILE: the new names from a list of "OLD<TAB>NEW" lines, FILE as
+  // given ("-": standard input); DIR is then the only operand.
+  bool fromList = false;
+  CommandArgument from;
   // -R, --recursive: DIR and every folder under it, to --max-depth N
   // folders below DIR (-1: no limit).
   bool recursive = false;

@@ -17,7 +17,8 @@
 #include "Platform.h"
 #include "RenameJob.h"
 #include "TargetFiles.h"
-#include "plan/NaturalOrder.h"
+#include "PassOrder.h"
+#include "plan/NameList.h"
 #include "plan/Plan.h"
 #include "plan/PlanRun.h"
 
@@ -28,12 +29,16 @@ namespace {
 struct CListed {
   CPlanEntry entry;
   ProbeResult early = ProbeResult::free;
+  bool hidden = false;
+  bool outsideCodePage = false;
+  CSortedEntry key;  // what the pass's order reads of it
 };
 
 }  // namespace
 
-PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, bool dryRun,
-                              bool fixConflicts) {
+PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps,
+                              const CommandOptions& options) {
+  const bool dryRun = options.dryRun;
   // The folder held and locked, and the journal of the pass's own kept as
   // the live walk keeps it, so that a pass, a dry run and an undo over one
   // folder never interleave and each refuses alike.
@@ -69,24 +74,55 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       }
       one.entry.isFolder = find.IsDirectory();
       one.entry.takesPart = TakesPart(find, filter);
-      // The listing's name for such a file is only a likeness of its own:
-      // no rename reaches it, and it keeps its name.
-      if (one.entry.takesPart && find.IsNameOutsideCodePage()) one.early = ProbeResult::nameOutsideCodePage;
+      one.hidden = find.IsHidden();
+      one.outsideCodePage = find.IsNameOutsideCodePage();
       listed.push_back(std::move(one));
     }
     find.Close();
   }
   // One order whatever order the disk lists in: the listing, conflicts and
   // the counts follow it.
-  const CNaturalOrder natural(rule);
-  std::sort(listed.begin(), listed.end(),
-            [&natural](const CListed& a, const CListed& b) { return natural(a.entry.name, b.entry.name); });
+  for (CListed& one : listed) one.key = SortKeyOf(one.entry.name, dir, medium, options);
+  const CEntryOrder order = PassOrder(options, rule);
+  std::stable_sort(listed.begin(), listed.end(),
+                   [&order](const CListed& a, const CListed& b) { return order(a.key, b.key); });
+  // --from: the list's files take part, each with the list's name; a list
+  // that cannot be taken as a whole renames nothing.
+  if (options.fromList) {
+    std::vector<CString> names;
+    names.reserve(listed.size());
+    for (const CListed& one : listed) names.push_back(one.entry.name);
+    const auto judge = [&listed, &options](int index) {
+      const CListed& one = listed[static_cast<size_t>(index)];
+      if (one.entry.isFolder) return NameListError::folder;
+      if (one.hidden && !options.hidden) return NameListError::hidden;
+      return NameListError::none;
+    };
+    m_list = ReadNameList(m_listText, rule, names, [](const CString& name) { return CFile::NameKey(name); },
+                                 judge);
+    if (m_list.error != NameListError::none) {
+      medium.FinishJournal();
+      return PassOutcome::done;
+    }
+    for (CListed& one : listed) one.entry.takesPart = false;
+    for (const CNamePair& pair : m_list.pairs) {
+      CPlanEntry& entry = listed[static_cast<size_t>(pair.entry)].entry;
+      entry.takesPart = true;
+      entry.newName = pair.newName;
+    }
+  }
 
   std::vector<CPlanEntry> entries;
   entries.reserve(listed.size());
   for (CListed& one : listed) {
     CPlanEntry& entry = one.entry;
-    if (entry.takesPart) {
+    // The listing's name for such a file is only a likeness of its own: no
+    // rename reaches it, and it keeps its name.
+    if (entry.takesPart && one.outsideCodePage) one.early = ProbeResult::nameOutsideCodePage;
+    if (entry.takesPart && options.fromList) {
+      m_listing.OnExamined();
+      entry.hasNewName = one.early == ProbeResult::free;
+    } else if (entry.takesPart) {
       m_listing.OnExamined();
       CString newName;
       if (job.SubstituteName(entry.name, newName)) {
@@ -114,7 +150,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     return WhyNoFileCanHave(dir.str(), name.str(), path.str()).code != nullptr;
   };
   CPlanOptions planOptions;
-  planOptions.fixConflicts = fixConflicts;
+  planOptions.fixConflicts = options.fixConflicts;
   const CPlan plan = MakePlan(entries, rules, planOptions);
   const auto pathOf = [&dir](const CString& name) { return dir + kPathSeparator + name; };
 

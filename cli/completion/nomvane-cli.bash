@@ -1,6 +1,7 @@
 # bash completion for nomvane-cli: its options, the values of
-# --name-encoding, and a folder for DIR (the first operand) and for
-# --undo's DIR; SEARCH and REPLACEMENT are texts, not completed.
+# --name-encoding and --sort, a file for --from, and a folder for DIR (the
+# first operand) and for --undo's DIR; SEARCH and REPLACEMENT are texts,
+# not completed.
 
 _nomvane_cli() {
     local cur prev
@@ -14,12 +15,22 @@ _nomvane_cli() {
 
     local options="--first --all --remove -e --regex -i --ignore-case -n --dry-run --name-encoding -q --quiet --json
         -R --recursive --max-depth --include --exclude --hidden
-        --no-history --fix-conflicts --undo --redo --history -h --help -V --version --"
+        --sort --reverse --from --no-history --fix-conflicts --undo --redo --history -h --help -V --version --"
     local encodings="auto cp932 utf-8 bytes"
+    local keys="natural name mtime size"
 
     case $prev in
         --name-encoding)
             COMPREPLY=($(compgen -W "$encodings" -- "$cur"))
+            return
+            ;;
+        --sort)
+            COMPREPLY=($(compgen -W "$keys" -- "$cur"))
+            return
+            ;;
+        --from)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
         --max-depth | --include | --exclude)
@@ -28,6 +39,10 @@ _nomvane_cli() {
     esac
     if [[ $cur == --name-encoding=* ]]; then
         COMPREPLY=($(compgen -W "$encodings" -- "${cur#--name-encoding=}"))
+        return
+    fi
+    if [[ $cur == --sort=* ]]; then
+        COMPREPLY=($(compgen -W "$keys" -- "${cur#--sort=}"))
         return
     fi
 
@@ -40,7 +55,8 @@ _nomvane_cli() {
             operand=$((operand + 1))
         elif [[ $word == -- ]]; then
             ended=1
-        elif [[ $word == --name-encoding || $word == --max-depth || $word == --include || $word == --exclude ]]; then
+        elif [[ $word == --name-encoding || $word == --max-depth || $word == --include || $word == --exclude ||
+            $word == --sort || $word == --from ]]; then
             i=$((i + 1))
         fi
     done

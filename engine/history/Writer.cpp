@@ -53,7 +53,7 @@ void CHistoryWriter::Stop(CHistoryStop why) {
   m_file.WriteAt(kHistoryStopOffset, &code, 1);
   if (why != CHistoryStop::fileError) return;
   // The history itself still takes records: the counts are known.
-  WriteLine(FormatEnd(m_done, m_failed, m_unrecorded, m_lost, HighestSequence(m_historyDir)));
+  WriteLine(FormatEnd(Done(), m_failed, m_unrecorded, m_lost, HighestSequence(m_historyDir)));
   m_file.Finish();
 }
 
@@ -141,10 +141,10 @@ void CHistoryWriter::OnRenaming(const CString& oldPath, const CString& newPath) 
   }
 }
 
-void CHistoryWriter::OnRenamed(const CString&, const CString&) {
+void CHistoryWriter::OnRenamed(const CString& oldPath, const CString& newPath) {
   m_pending = false;
   if (!m_pendingLost) {
-    ++m_done;
+    m_moved.Moved(oldPath.str(), newPath.str());
     return;
   }
   m_pendingLost = false;
@@ -183,7 +183,7 @@ void CHistoryWriter::OnKept(const CString& fromPath, const CString& toPath, cons
   if (lost) {
     ++m_lost;
   } else if (std::string(why) == "back" || std::string(why) == "forward") {
-    ++m_done;
+    ++m_inPlace;
   } else {
     ++m_failed;
   }
@@ -195,7 +195,7 @@ void CHistoryWriter::Finish() {
   // does, so that it is never taken again for one that is still to come.
   if (!m_opened && m_options.kind == CHistoryKind::pass) return;
   if (m_stop != CHistoryStop::none || !Open()) return;
-  WriteLine(FormatEnd(m_done, m_failed, m_unrecorded, m_lost, HighestSequence(m_historyDir)));
+  WriteLine(FormatEnd(Done(), m_failed, m_unrecorded, m_lost, HighestSequence(m_historyDir)));
   if (!m_file.IsOpen()) return;
   m_file.Finish();
   if (m_run == &m_ownRun) PruneHistory();

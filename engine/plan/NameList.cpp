@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Platform.h"
 
@@ -34,22 +33,11 @@ NameListError CheckName(CharRule rule, const std::string& name) {
   return NameListError::none;
 }
 
-}  // namespace
-
-CNameList ReadNameList(const std::string& text, CharRule rule, const std::vector<CString>& listed,
-                       const std::function<std::string(const CString&)>& key) {
-  auto keyOf = [&key](const std::string& name) { return key ? key(CString(name)) : name; };
-  std::unordered_map<std::string, int> entries;
-  for (size_t i = 0; i < listed.size(); ++i) entries.emplace(keyOf(listed[i].str()), static_cast<int>(i));
-
-  CNameList list;
-  auto refuse = [&list](NameListError error, int line) {
-    list.pairs.clear();
-    list.error = error;
-    list.line = line;
-    return list;
-  };
-  std::unordered_set<std::string> olds, news;
+// The lines of `text`, each without its line end, a byte-order mark before
+// the first skipped; `take` hears each with its number, from 1, and returns
+// false to stop.
+template <class Take>
+void ForEachLine(const std::string& text, Take take) {
   size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   for (int number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);
@@ -57,26 +45,68 @@ CNameList ReadNameList(const std::string& text, CharRule rule, const std::vector
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (!take(line, number)) return;
+  }
+}
 
+bool IsSkipped(const std::string& line) { return line.empty() || line[0] == '#'; }
+
+}  // namespace
+
+int CountNameListLines(const std::string& text) {
+  int count = 0;
+  ForEachLine(text, [&count](const std::string& line, int) {
+    if (!IsSkipped(line)) ++count;
+    return true;
+  });
+  return count;
+}
+
+CNameList ReadNameList(const std::string& text, CharRule rule, const std::vector<CString>& listed,
+                       const std::function<std::string(const CString&)>& key,
+                       const std::function<NameListError(int entry)>& judge) {
+  auto keyOf = [&key](const std::string& name) { return key ? key(CString(name)) : name; };
+  std::unordered_map<std::string, int> entries;
+  for (size_t i = 0; i < listed.size(); ++i) entries.emplace(keyOf(listed[i].str()), static_cast<int>(i));
+
+  CNameList list;
+  // By key, the line that gave the name.
+  std::unordered_map<std::string, int> olds, news;
+  ForEachLine(text, [&](const std::string& line, int number) {
+    const auto refuse = [&list, number](NameListError error, const std::string& name = std::string(), int earlier = 0) {
+      list.pairs.clear();
+      list.error = error;
+      list.line = number;
+      list.name = CString(name);
+      list.earlier = earlier;
+      return false;
+    };
+    if (IsSkipped(line)) return true;
     const int tab = FindChar(rule, line, '\t', 0);
-    if (tab < 0) return refuse(NameListError::noTab, number);
-    if (FindChar(rule, line, '\t', static_cast<size_t>(tab) + 1) >= 0) return refuse(NameListError::secondTab, number);
+    if (tab < 0) return refuse(NameListError::noTab);
+    if (FindChar(rule, line, '\t', static_cast<size_t>(tab) + 1) >= 0) return refuse(NameListError::secondTab);
     const std::string oldName = line.substr(0, static_cast<size_t>(tab));
     const std::string newName = line.substr(static_cast<size_t>(tab) + 1);
     for (const std::string* name : {&oldName, &newName}) {
       const NameListError error = CheckName(rule, *name);
-      if (error != NameListError::none) return refuse(error, number);
+      if (error != NameListError::none) return refuse(error);
     }
-    if (!olds.insert(keyOf(oldName)).second) return refuse(NameListError::oldTwice, number);
-    if (!news.insert(keyOf(newName)).second) return refuse(NameListError::newTwice, number);
+    const auto oldGiven = olds.emplace(keyOf(oldName), number);
+    if (!oldGiven.second) return refuse(NameListError::oldTwice, oldName, oldGiven.first->second);
+    const auto newGiven = news.emplace(keyOf(newName), number);
+    if (!newGiven.second) return refuse(NameListError::newTwice, newName, newGiven.first->second);
     const auto found = entries.find(keyOf(oldName));
-    if (found == entries.end()) return refuse(NameListError::missing, number);
+    if (found == entries.end()) return refuse(NameListError::missing, oldName);
+    if (judge) {
+      const NameListError why = judge(found->second);
+      if (why != NameListError::none) return refuse(why, oldName);
+    }
     CNamePair pair;
     pair.entry = found->second;
     pair.newName = CString(newName);
     pair.line = number;
     list.pairs.push_back(pair);
-  }
+    return true;
+  });
   return list;
 }

@@ -106,7 +106,7 @@ int CEntryOrder::Compare(const CSortedEntry& a, const CSortedEntry& b) const {
     case SortKey::name:
       return Sign(a.name.str().compare(b.name.str()));
     case SortKey::mtime:
-      if (a.mtimeNs != b.mtimeNs) return a.mtimeNs < b.mtimeNs ? -1 : 1;
+      if (a.mtime != b.mtime) return a.mtime < b.mtime ? -1 : 1;
       break;
     case SortKey::size:
       if (a.size != b.size) return a.size < b.size ? -1 : 1;

@@ -46,6 +46,10 @@ struct Said {
 // run, a bare "NAME" removes it.
 CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
+// The same with standard input read from the file `input` (every other run
+// reads an empty one).
+CliResult RunCliWithInput(const std::vector<std::string>& args, const std::string& input);
+
 // The same, with `beforeReading` called once the program has started and
 // before its standard output is read: until it returns, the program's
 // listing fills the pipe, and then the program waits in its write, in the

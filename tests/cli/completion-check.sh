@@ -38,6 +38,10 @@ expect "the encodings" "auto bytes cp932 utf-8 " nomvane-cli --name-encoding ""
 expect "an encoding after =" "cp932 " nomvane-cli --name-encoding=cp
 expect "DIR is a folder" "photos pics " nomvane-cli --all p
 expect "DIR after an option's value" "photos pics " nomvane-cli --name-encoding cp932 p
+expect "the keys of --sort" "mtime " nomvane-cli --sort m
+expect "a key after =" "name natural " nomvane-cli --sort=na
+expect "--from takes a file" "photo.txt photos " nomvane-cli --from photo
+expect "DIR after --from's list" "photos pics " nomvane-cli --from photo.txt p
 expect "SEARCH is a text" "" nomvane-cli photos p
 expect "after --, an operand" "" nomvane-cli -- photos -x
 

@@ -46,13 +46,14 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment, int errRead,
               int errWrite, std::string& errText, const std::string& shellTail = std::string(),
               const std::vector<std::string>& prefix = {}, const std::function<void()>& beforeReading = nullptr,
-              const char* program = NOMVANE_CLI_PATH, int signalAtFirstLine = 0, int signalWhenWaitingOnErr = 0) {
+              const char* program = NOMVANE_CLI_PATH, int signalAtFirstLine = 0, int signalWhenWaitingOnErr = 0,
+              const char* input = "/dev/null") {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
 
@@ -147,6 +148,16 @@ CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::st
   if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
   std::string errText;
   CliResult result = Run(args, environment, err[0], err[1], errText);
+  result.err = errText;
+  return result;
+}
+
+CliResult RunCliWithInput(const std::vector<std::string>& args, const std::string& input) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  std::string errText;
+  CliResult result = Run(args, {}, err[0], err[1], errText, std::string(), {}, nullptr, NOMVANE_CLI_PATH, 0, 0,
+                         input.c_str());
   result.err = errText;
   return result;
 }

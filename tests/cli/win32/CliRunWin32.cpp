@@ -134,7 +134,7 @@ class ChildEnvironment {
 
 CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveAfterLines = -1,
               const std::vector<std::string>& environment = {}, const std::function<void()>& beforeReading = nullptr,
-              const wchar_t* programName = L"nomvane-cli.exe") {
+              const wchar_t* programName = L"nomvane-cli.exe", const std::string& input = "NUL") {
   CliResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead = nullptr, errWrite = errHandle;
@@ -144,7 +144,8 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
     CreatePipe(&errRead, &errWrite, &inherit, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
   }
-  HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE nul = CreateFileA(input.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                           nullptr);
 
   const std::wstring program = ProgramPath(programName);
   std::wstring command = Quoted(program);
@@ -202,6 +203,10 @@ Language RunLanguage() { return GetACP() == 932 ? Language::japanese : Language:
 
 CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   return Run(args, nullptr, -1, environment);
+}
+
+CliResult RunCliWithInput(const std::vector<std::string>& args, const std::string& input) {
+  return Run(args, nullptr, -1, {}, nullptr, L"nomvane-cli.exe", input);
 }
 
 CliResult RunCliHeld(const std::vector<std::string>& args, const std::vector<std::string>& environment,

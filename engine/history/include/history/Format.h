@@ -42,7 +42,8 @@
 // names it ("cp932", "utf-8", "bytes"; Windows also "cpNNNN", another
 // system code page), by which a reader under any code page splits the
 // names; older files may say "auto", the system's, unnamed. MODE is 1 for
-// every occurrence, 0 for the first. The names are files directly in DIR;
+// every occurrence, 0 for the first. SEARCH is empty only where the new
+// names came from a list (the command line's --from), REPLACEMENT then too. The names are files directly in DIR;
 // a record naming anything else (a folder, an entry elsewhere) is damaged,
 // and so is an entry whose DIR or ROOT is spelled otherwise than the
 // system spells a real folder ("." or ".." parts; a DIR that an undo finds
@@ -63,8 +64,9 @@
 // why: "back" or "forward" (already where it goes), "gone", "changed",
 // "taken" or "refused" (the rename back was refused, or no file can have
 // the name). The end line comes when the entry ends (normally, or stopped
-// by a file error): DONE renames made (an undo: files back under their old
-// names), FAILED files not renamed (an undo: files that a later undo may
+// by a file error): DONE files renamed (a file renamed in steps, through a
+// stand-in name, counts once, and one taken back to its own name not at
+// all; an undo: files back under their old names), FAILED files not renamed (an undo: files that a later undo may
 // still bring back: "taken", "refused"), UNRECORDED as above, LOST (an
 // undo: files that no undo can bring back: "gone", "changed"), ENDED the
 // highest sequence number taken when the entry ended: the entries end in

@@ -14,6 +14,7 @@
 #include "PassContract.h"
 #include "RecordFile.h"
 #include "history/Format.h"
+#include "history/Trail.h"
 
 // One run of passes recorded as one entry: every folder of a recursive
 // run. Hand the same object to the writer of each of its passes; the run
@@ -126,7 +127,11 @@ class CHistoryWriter : public CPassObserver {
   CHistoryRefusal::Why m_why = CHistoryRefusal::noFolder;  // why the history could not be written
   CString m_where;
   CHistoryStop m_stop = CHistoryStop::none;
-  int m_done = 0;
+  // DONE: the files the renames moved, and an undo's or redo's files found
+  // where they go already.
+  int Done() const { return m_moved.Files() + m_inPlace; }
+  CFileTrail m_moved;
+  int m_inPlace = 0;
   int m_failed = 0;
   int m_unrecorded = 0;
   int m_lost = 0;

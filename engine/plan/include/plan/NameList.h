@@ -22,6 +22,9 @@ enum class NameListError {
   oldTwice,      // OLD given on an earlier line (as the file system compares names)
   newTwice,      // NEW given on an earlier line
   missing,       // no entry of the folder has the name OLD
+  // Given by the caller's judgement of the entry OLD names:
+  folder,        // OLD names a folder, which takes no part
+  hidden,        // OLD names a hidden file, which takes no part
 };
 
 struct CNamePair {
@@ -34,6 +37,11 @@ struct CNameList {
   std::vector<CNamePair> pairs;  // in the list's order
   NameListError error = NameListError::none;
   int line = 0;  // the refused line, from 1
+  // The name the refusal is about (oldTwice, newTwice, missing, folder,
+  // hidden), as the line gives it; and for a name given twice, the line
+  // that gave it first.
+  CString name;
+  int earlier = 0;
 };
 
 // Reads `text` (the file's bytes, names in the names' encoding, `rule` their
@@ -41,6 +49,13 @@ struct CNameList {
 // a line's LF belongs to the line end, and empty lines and lines that
 // begin with '#' are skipped. `listed` are the folder's entries' names;
 // `key` says when two names are one (empty: byte for byte). The first
-// refused line ends the reading, with its number and why.
+// refused line ends the reading, with its number and why. `judge`, when
+// given, says of the listed entry an OLD names whether it can take part
+// (none) or why not (folder, hidden), in the line's turn.
 CNameList ReadNameList(const std::string& text, CharRule rule, const std::vector<CString>& listed,
-                       const std::function<std::string(const CString&)>& key = {});
+                       const std::function<std::string(const CString&)>& key = {},
+                       const std::function<NameListError(int entry)>& judge = {});
+
+// The lines of `text` that ReadNameList reads as pairs or refuses (neither
+// empty nor a comment): the length of the batch, before the folder is read.
+int CountNameListLines(const std::string& text);

@@ -42,7 +42,7 @@ bool ParseSortKey(const char* text, SortKey& key);
 // What the order of --sort reads of a listed entry.
 struct CSortedEntry {
   CString name;
-  int64_t mtimeNs = 0;  // the modification time, in nanoseconds since 1970
+  int64_t mtime = 0;  // the modification time, in the platform's units (only compared)
   uint64_t size = 0;
 };
 
