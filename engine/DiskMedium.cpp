@@ -25,8 +25,9 @@ ProbeResult ProbeOnDisk(const CString& path) {
   return ProbeOnDisk(byPath, path);
 }
 
-CPassMedium::Start CDiskMedium::Open(CHeldFolder& folder, CFolderLock& lock, const CString& dir) {
-  switch (folder.Open(dir)) {
+CPassMedium::Start CDiskMedium::Open(CHeldFolder& folder, CFolderLock& lock, const CString& dir,
+                                     const CHeldFolder* heldAs) {
+  switch (heldAs ? folder.OpenSame(*heldAs) : folder.Open(dir)) {
     case CHeldFolder::Hold::held:
       break;
     case CHeldFolder::Hold::missing:
@@ -47,7 +48,7 @@ CPassMedium::Start CDiskMedium::Open(CHeldFolder& folder, CFolderLock& lock, con
   return Start::unplaceable;
 }
 
-CPassMedium::Start CDiskMedium::OpenFolder(const CString& dir) { return Open(m_folder, m_folderLock, dir); }
+CPassMedium::Start CDiskMedium::OpenFolder(const CString& dir) { return Open(m_folder, m_folderLock, dir, m_heldAs); }
 
 CPassMedium::Start CDiskMedium::StartJournal(const CString& journal) {
   if (m_sharedJournal && !m_lock.TryAcquire(journal)) return Start::busy;

@@ -51,8 +51,9 @@ class CDiskMedium : public CPassMedium {
   bool FileState(const CString& path, CFileState& state) override { return m_folder.GetState(path, state); }
   bool IsSameFile(const CString& a, const CString& b) override { return m_folder.IsSameFile(a, b); }
 
-  // The folder held and its lock taken, for every medium that opens one.
-  static Start Open(CHeldFolder& folder, CFolderLock& lock, const CString& dir);
+  // The folder held and its lock taken, for every medium that opens one:
+  // `dir` resolved, or a second hold of `heldAs` (HoldAs).
+  static Start Open(CHeldFolder& folder, CFolderLock& lock, const CString& dir, const CHeldFolder* heldAs = nullptr);
 
  private:
   // The volume of the folder's files and of the journal asked once for the

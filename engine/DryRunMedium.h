@@ -20,7 +20,7 @@ class CDryRunMedium : public CPassMedium {
   // The folder held and its lock taken, as the pass takes them, for as
   // long as the prediction runs, so that no pass or undo changes the
   // folder under it; refused alike where another pass or undo holds it.
-  Start OpenFolder(const CString& dir) override { return CDiskMedium::Open(m_folder, m_folderLock, dir); }
+  Start OpenFolder(const CString& dir) override { return CDiskMedium::Open(m_folder, m_folderLock, dir, m_heldAs); }
   // The real listing of the held folder.
   std::unique_ptr<FindSource> List(FindEntry& first) override { return m_folder.List(first); }
   // The pass's own check that the journal can be opened, so that the dry run

@@ -12,6 +12,8 @@
 #include "File.h"
 #include "FileFind.h"
 
+class CHeldFolder;
+
 // How a pass ended when it returned. A file error (a refused rename or
 // removal) does not return: it raises CFileException and leaves the pass at
 // once, so that the window's framework reports it by its kind's text, as it
@@ -75,6 +77,11 @@ class CPassMedium {
   // temporary directory. A folder that is not there has nothing to keep
   // apart: started, and the listing finds nothing.
   virtual Start OpenFolder(const CString& dir) = 0;
+  // The folder that OpenFolder then takes is the one `held` holds (a
+  // recursive run's folder, reached from DIR without following a link), a
+  // second hold of it, never its path resolved anew; `held` outlives the
+  // pass. Null: the path is resolved.
+  void HoldAs(const CHeldFolder* held) { m_heldAs = held; }
   // Every entry of the opened folder ("." and ".." among them), as the
   // platform lists "DIR\*.*"; null when there is none.
   virtual std::unique_ptr<FindSource> List(FindEntry& first) = 0;
@@ -110,6 +117,9 @@ class CPassMedium {
   // listed in its own folder; the entry under a new name that differs in
   // letter case alone).
   virtual bool IsSameFile(const CString& a, const CString& b) = 0;
+
+ protected:
+  const CHeldFolder* m_heldAs = nullptr;
 };
 
 // A medium in front of another: every call goes on to the inner one, and
@@ -118,7 +128,10 @@ class CForwardingMedium : public CPassMedium {
  public:
   explicit CForwardingMedium(CPassMedium& inner) : m_inner(inner) {}
 
-  Start OpenFolder(const CString& dir) override { return m_inner.OpenFolder(dir); }
+  Start OpenFolder(const CString& dir) override {
+    m_inner.HoldAs(m_heldAs);
+    return m_inner.OpenFolder(dir);
+  }
   std::unique_ptr<FindSource> List(FindEntry& first) override { return m_inner.List(first); }
   Start StartJournal(const CString& journal) override { return m_inner.StartJournal(journal); }
   bool JournalContains(const CString& fullPath) override { return m_inner.JournalContains(fullPath); }

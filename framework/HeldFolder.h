@@ -34,6 +34,14 @@ class CHeldFolder {
     refused,  // it is there but cannot be opened
   };
   Hold Open(const CString& dir);
+  // The folder `name` directly in `parent`, reached from what `parent`
+  // holds and never through a link (on Windows no reparse point): missing
+  // when it is a link now, or no folder. The path is the parent's, one
+  // separator and the name.
+  Hold OpenBelow(const CHeldFolder& parent, const CString& name);
+  // A second hold of the folder `other` holds, under the same path: the
+  // same folder whatever its path leads to now.
+  Hold OpenSame(const CHeldFolder& other);
   void Release();
   bool IsHeld() const { return m_handle != -1; }
   // The folder as the paths of its entries begin.
@@ -68,6 +76,8 @@ class CHeldFolder {
   // POSIX: the descriptor that `rest` (the path below the held folder, or
   // the whole path when it lies elsewhere) is reached under. Not on Windows.
   int Under(const CString& path, const char*& rest) const;
+  // Windows: the folder opened with `flags` besides the backup semantics.
+  Hold OpenHandle(const CString& dir, unsigned long flags);
 
   intptr_t m_handle = -1;  // POSIX: the directory descriptor; Windows: the HANDLE
   CString m_dir;

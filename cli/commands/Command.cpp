@@ -1,6 +1,5 @@
 #include "Command.h"
 
-#include "CaseRename.h"
 #include "DiskMedium.h"
 #include "DryRunMedium.h"
 #include "File.h"
@@ -198,7 +197,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
                   m_terminal.TerminalColumns(OutStream::err));
   PassOutcome outcome = PassOutcome::done;
   try {
-    outcome = RunPass(job, options, nullptr, true);
+    outcome = RunPass(job, options, nullptr);
   } catch (const CHistoryRefusal& unrecorded) {
     return ReportHistoryRefusal(unrecorded, true);
   }
@@ -247,52 +246,37 @@ void CCommand::HintAtNameEncoding(const std::string& dir) {
   m_output.Write(OutStream::err, TextKind::program, "\n");
 }
 
-PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run, bool planned) {
+PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run,
+                              const CHeldFolder* held) {
   CPassObserver none;
   CPassObserver& seam = m_testSeam ? *m_testSeam : none;
-  CObserverPair listeners(m_listing, seam);
   PassOutcome outcome = PassOutcome::journalUnplaceable;
   CPlaceFault fault;
   if (!CommandJournal(job.m_strDir.str(), job.m_strJournal, fault)) {
     // Nothing listed, nothing renamed: told below as the journal's refusal.
   } else if (options.dryRun) {
     CDryRunMedium simulation;
-    if (planned) {
-      outcome = RunPlan(job, simulation, seam, options);
-    } else {
-      CCaseRenameMedium medium(simulation, none);
-      outcome = job.RunOver(medium, listeners, m_selection.get());
-    }
+    simulation.HoldAs(held);
+    outcome = RunPlan(job, simulation, seam, options);
   } else if (options.noHistory) {
     CDiskMedium disk(CDiskMedium::Journal::own);
-    if (planned) {
-      outcome = RunPlan(job, disk, seam, options);
-    } else {
-      CCaseRenameMedium medium(disk, none);
-      outcome = job.RunOver(medium, listeners, m_selection.get());
-    }
+    disk.HoldAs(held);
+    outcome = RunPlan(job, disk, seam, options);
   } else {
     // Write first: each rename is recorded before anything else hears of
     // it, and none is made whose record could not be written (the refusal
-    // leaves by CHistoryRefusal); a case-only rename as its two steps
-    // (CaseRename.h, or the plan's cycle of one through a stand-in).
+    // leaves by CHistoryRefusal); a case-only rename as the plan's cycle
+    // of one, through a stand-in, its two steps recorded.
     CDiskMedium disk(CDiskMedium::Journal::own);
+    disk.HoldAs(held);
     CHistoryOptions record;
     record.writeFirst = true;
     record.encoding = EncodingName(options.encoding);
     record.run = run;
     CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0},
                            record);
-    if (planned) {
-      CObserverPair steps(history, seam);
-      outcome = RunPlan(job, disk, steps, options);
-    } else {
-      CCaseRenameRecords records(history);
-      CObserverPair recorded(records, listeners);
-      CObserverPair steps(history, seam);
-      CCaseRenameMedium medium(disk, steps);
-      outcome = job.RunOver(medium, recorded, m_selection.get());
-    }
+    CObserverPair steps(history, seam);
+    outcome = RunPlan(job, disk, steps, options);
     history.Finish();
   }
   m_listing.HideBar();

@@ -20,6 +20,7 @@
 #include "Terminal.h"
 #include "plan/NameList.h"
 
+class CHeldFolder;
 class CNameMatcher;
 class CPatternMatcher;
 
@@ -87,13 +88,15 @@ class CCommand {
   // every pass of the command takes; none without them. False after
   // refusing a pattern.
   bool ChooseFiles(const CommandOptions& options, int& status);
-  // One folder's pass, wired for the command line: the dry run's
-  // simulation, or the disk with the history (recorded in `run` when one is
-  // given; none with --no-history); the listing and the test seam hear it.
-  // A refusal is told on standard error; a rename the history cannot
-  // record raises CHistoryRefusal before it is made.
-  // `planned`: the folder's pass as a plan (RunPlan), not the live walk.
-  PassOutcome RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run, bool planned = false);
+  // One folder's pass, wired for the command line: the plan (RunPlan)
+  // over the dry run's simulation, or over the disk with the history
+  // (recorded in `run` when one is given; none with --no-history); the
+  // listing and the test seam hear it. The folder is `held` where a
+  // recursive run holds it already, else the job's folder resolved. A
+  // refusal is told on standard error; a rename the history cannot record
+  // raises CHistoryRefusal before it is made.
+  PassOutcome RunPass(CRenameJob& job, const CommandOptions& options, CHistoryRun* run,
+                      const CHeldFolder* held = nullptr);
   // The single folder's pass as a plan (PlanPass.cpp): the held folder
   // listed once, every new name computed and the whole batch planned
   // before the first rename, each step told to `steps` (the history first)

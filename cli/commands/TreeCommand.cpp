@@ -1,7 +1,9 @@
-// --recursive: the tree's folders found first (Walk.h), then each folder's
-// files as one pass of its own, exactly the pass of a single folder (its
-// journal, its lock, its counts, its record in the history), listed and
-// counted as one run.
+// --recursive: the tree's folders found first (Walk.h), in natural order,
+// each folder before the folders under it; then each folder, held as the
+// run reaches it from DIR (never through a link), has its files planned
+// and renamed as one pass of its own, exactly the planned pass of a single
+// folder (its journal, its lock, its counts, its record in the history),
+// listed and counted as one run.
 
 #include <string>
 #include <vector>
@@ -122,9 +124,11 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   // Every folder's pass is recorded in one run, which --undo takes whole.
   CHistoryRun run;
   run.root = dir;
+  CTreeHolds holds(dir);
   for (const CWalkItem& item : items) {
     if (item.kind != CWalkItem::folder) continue;
-    if (!StillTheFolder(item)) {
+    const CHeldFolder* held = holds.Hold(item);
+    if (!held) {
       leftAlone = true;
       m_listing.HideBar();
       Tell(TrNoop("{1}: this folder was moved or replaced during the run; its files are left alone"),
@@ -138,7 +142,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     m_listing.SetFolder(item.parts, item.path);
     PassOutcome outcome = PassOutcome::done;
     try {
-      outcome = RunPass(job, options, &run);
+      outcome = RunPass(job, options, &run, held);
     } catch (const CHistoryRefusal& unrecorded) {
       return ReportHistoryRefusal(unrecorded, true);
     }

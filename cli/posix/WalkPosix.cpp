@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "Walk.h"
 
@@ -109,9 +110,9 @@ bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError&
   return true;
 }
 
-bool IdentityOfPath(const CString& path, CFolderIdentity& identity) {
-  struct stat st;
-  if (stat(path.GetString(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  identity = IdentityOf(st);
-  return true;
+std::string IdentityText(const CFolderIdentity& identity) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%llx-%llx", static_cast<unsigned long long>(identity.volume),
+                static_cast<unsigned long long>(identity.index));
+  return text;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "Mbcs.h"
 #include "Platform.h"
+#include "plan/NaturalOrder.h"
 
 namespace {
 
@@ -37,8 +39,9 @@ class CTreeWalk {
     const std::vector<CString> parts = item.parts;
     const CString path = item.path;
     m_items.push_back(std::move(item));
+    const CNaturalOrder natural(ResolvedCharRule());
     std::sort(subfolders.begin(), subfolders.end(),
-              [](const CSubfolder& a, const CSubfolder& b) { return a.name.str() < b.name.str(); });
+              [&natural](const CSubfolder& a, const CSubfolder& b) { return natural(a.name, b.name); });
     for (const CSubfolder& sub : subfolders) {
       if (sub.hidden && !m_rule.hidden) continue;
       CWalkItem child;
@@ -83,7 +86,25 @@ std::vector<CWalkItem> WalkTree(const CString& dir, const CWalkRule& rule) {
   return items;
 }
 
-bool StillTheFolder(const CWalkItem& item) {
-  CFolderIdentity now;
-  return IdentityOfPath(item.path, now) && now == item.identity;
+const CHeldFolder* CTreeHolds::Hold(const CWalkItem& item) {
+  // What is held already of the item's path stays held.
+  size_t common = 0;
+  while (common < m_parts.size() && common < item.parts.size() && m_parts[common] == item.parts[common]) ++common;
+  if (m_chain.empty()) {
+    auto root = std::make_unique<CHeldFolder>();
+    if (root->Open(m_dir) != CHeldFolder::Hold::held) return nullptr;
+    m_chain.push_back(std::move(root));
+    common = 0;
+  }
+  // Let go of deepest first.
+  while (m_chain.size() > common + 1) m_chain.pop_back();
+  m_parts.resize(common);
+  for (size_t k = common; k < item.parts.size(); ++k) {
+    auto below = std::make_unique<CHeldFolder>();
+    if (below->OpenBelow(*m_chain.back(), item.parts[k]) != CHeldFolder::Hold::held) return nullptr;
+    m_chain.push_back(std::move(below));
+    m_parts.push_back(item.parts[k]);
+  }
+  if (m_chain.back()->Identity() != IdentityText(item.identity)) return nullptr;
+  return m_chain.back().get();
 }

@@ -11,9 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CString.h"
+#include "HeldFolder.h"
 
 struct CFolderIdentity {
   uint64_t volume = 0;
@@ -57,15 +61,35 @@ struct CWalkRule {
 };
 
 // DIR first, then each folder before the folders under it, the folders of
-// one parent in the byte order of their names. DIR itself is opened as
+// one parent in the natural order of their names (NaturalOrder.h), by the
+// names' character rule. DIR itself is opened as
 // given (a link named on the command line is the user's choice); when it
 // cannot be opened, the only item is `unreadable`.
 std::vector<CWalkItem> WalkTree(const CString& dir, const CWalkRule& rule);
 
-// Whether `item.path` still leads to the folder the walk found there: a
-// folder moved away, or replaced by another or by a link, between the walk
-// and its pass is not passed over.
-bool StillTheFolder(const CWalkItem& item);
+// The folders of a run held as it reaches them: each one opened from its
+// parent's hold without following a link (CHeldFolder::OpenBelow), DIR as
+// given, and the folders above the one held kept held too, so that on
+// Windows nobody can rename one of them while the run works below it. A
+// folder moved away, or replaced by another or by a link, between the
+// walk and its pass is not the folder the walk found, and is not given.
+class CTreeHolds {
+ public:
+  explicit CTreeHolds(CString dir) : m_dir(std::move(dir)) {}
+  // The folder of `item` (a folder of WalkTree's, taken in the walk's
+  // order), held until the next call; null when it is not the folder the
+  // walk found there any more.
+  const CHeldFolder* Hold(const CWalkItem& item);
+
+ private:
+  CString m_dir;
+  // DIR, then each folder of m_parts in turn.
+  std::vector<std::unique_ptr<CHeldFolder>> m_chain;
+  std::vector<CString> m_parts;
+};
+
+// A folder's identity as CHeldFolder::Identity writes it.
+std::string IdentityText(const CFolderIdentity& identity);
 
 // --- What each platform provides (cli/posix/WalkPosix.cpp, cli/win32/WalkWin32.cpp).
 
@@ -96,6 +120,3 @@ class CWalkFolder {
   [[maybe_unused]] intptr_t m_handle = -1;  // POSIX: the folder's descriptor
   CString m_path;                           // Windows: the folder's path
 };
-
-// The identity of the folder that `path` leads to now, links followed.
-bool IdentityOfPath(const CString& path, CFolderIdentity& identity);

@@ -4,6 +4,8 @@
 // itself, opened without following a reparse point.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "Walk.h"
 
 namespace {
@@ -95,7 +97,9 @@ bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError&
   return true;
 }
 
-bool IdentityOfPath(const CString& path, CFolderIdentity& identity) {
-  WalkError error = WalkError::other;
-  return IdentityOfFolder(path, 0, identity, error);
+std::string IdentityText(const CFolderIdentity& identity) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%08lx-%08lx%08lx", static_cast<unsigned long>(identity.volume),
+                static_cast<unsigned long>(identity.index >> 32), static_cast<unsigned long>(identity.index & 0xffffffffu));
+  return text;
 }

@@ -74,6 +74,32 @@ CHeldFolder::Hold CHeldFolder::Open(const CString& dir) {
   return Hold::held;
 }
 
+CHeldFolder::Hold CHeldFolder::OpenBelow(const CHeldFolder& parent, const CString& name) {
+  Release();
+  if (parent.m_handle == -1) return Hold::missing;
+  const int at = static_cast<int>(parent.m_handle);
+  // O_NOFOLLOW: a link put in the folder's place is no folder of the
+  // parent's, and is not opened.
+  int fd = openat(at, name.GetString(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = openat(at, name.GetString(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Hold::missing : Hold::refused;
+  m_handle = fd;
+  m_dir = parent.m_prefix + name;
+  m_prefix = m_dir + "/";
+  return Hold::held;
+}
+
+CHeldFolder::Hold CHeldFolder::OpenSame(const CHeldFolder& other) {
+  Release();
+  if (other.m_handle == -1) return Hold::missing;
+  const int fd = fcntl(static_cast<int>(other.m_handle), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return Hold::refused;
+  m_handle = fd;
+  m_dir = other.m_dir;
+  m_prefix = other.m_prefix;
+  return Hold::held;
+}
+
 void CHeldFolder::Release() {
   if (m_handle == -1) return;
   close(static_cast<int>(m_handle));

@@ -6,21 +6,26 @@
 #include "HeldFolder.h"
 #include "Platform.h"
 
-CHeldFolder::Hold CHeldFolder::Open(const CString& dir) {
+namespace {
+
+constexpr DWORD kHeldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+}  // namespace
+
+CHeldFolder::Hold CHeldFolder::OpenHandle(const CString& dir, DWORD flags) {
   Release();
   // No delete sharing: while the handle is open the system refuses to
   // rename, remove or replace the folder, so the paths built from its name
   // name this folder for the whole run. Reading and writing stay shared:
   // others may still work in it, as they could before.
-  HANDLE handle = CreateFileA(dir.GetString(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                              nullptr);
+  HANDLE handle = CreateFileA(dir.GetString(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kHeldSharing, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   // A folder that may not be listed is held by its attributes alone (which
   // keeps nobody from renaming it), and its listing then finds nothing, as
   // it did before.
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    handle = CreateFileA(dir.GetString(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    handle = CreateFileA(dir.GetString(), FILE_READ_ATTRIBUTES, kHeldSharing, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -29,7 +34,9 @@ CHeldFolder::Hold CHeldFolder::Open(const CString& dir) {
                : Hold::refused;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  const DWORD refused = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+  if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (info.dwFileAttributes & refused) != 0) {
     CloseHandle(handle);
     return Hold::missing;
   }
@@ -40,6 +47,45 @@ CHeldFolder::Hold CHeldFolder::Open(const CString& dir) {
   m_handle = reinterpret_cast<intptr_t>(handle);
   m_dir = dir;
   m_prefix = dir + kPathSeparator;
+  return Hold::held;
+}
+
+CHeldFolder::Hold CHeldFolder::Open(const CString& dir) { return OpenHandle(dir, 0); }
+
+CHeldFolder::Hold CHeldFolder::OpenBelow(const CHeldFolder& parent, const CString& name) {
+  if (parent.m_handle == -1) {
+    Release();
+    return Hold::missing;
+  }
+  const CString path = parent.m_prefix + name;
+  // Wine opens a Linux link's target even so, and shows the link as a
+  // reparse point only in its parent's listing: that is asked too.
+  WIN32_FIND_DATAA data;
+  const HANDLE find = FindFirstFileA(path.GetString(), &data);
+  if (find == INVALID_HANDLE_VALUE) {
+    Release();
+    return Hold::missing;
+  }
+  FindClose(find);
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    Release();
+    return Hold::missing;
+  }
+  return OpenHandle(path, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+CHeldFolder::Hold CHeldFolder::OpenSame(const CHeldFolder& other) {
+  Release();
+  if (other.m_handle == -1) return Hold::missing;
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(other.m_handle), GetCurrentProcess(), &copy, 0,
+                       FALSE, DUPLICATE_SAME_ACCESS)) {
+    return Hold::refused;
+  }
+  m_handle = reinterpret_cast<intptr_t>(copy);
+  m_dir = other.m_dir;
+  m_prefix = other.m_prefix;
+  m_identity = other.m_identity;
   return Hold::held;
 }
 

@@ -123,6 +123,35 @@ TEST_F(CliTreeTest, EveryFolderOncePassedAsOneRunWithoutFollowingLinks) {
   EXPECT_TRUE(invariant.Holds(4, 0));
 }
 
+// One order whatever the disk's: the folders of one parent in natural
+// order, each folder's files (in natural order) before the folders under
+// it; the listing, the JSON lines and a conflict's winner follow it.
+TEST_F(CliTreeTest, FoldersAndFilesComeInNaturalOrderEachFolderBeforeItsSubfolders) {
+  for (const char* folder : {"d10", "d2", "d2/e", "D3"}) MakeDirectory(dir / Native(folder));
+  for (const char* file : {"x10.txt", "x2.txt", "X3.txt", "d10/x1.txt", "d2/x1.txt", "d2/e/x1.txt", "D3/x1.txt",
+                           "d2/x01.TXT"}) {
+    MakeFile(dir / Native(file), file);
+  }
+  FolderInvariant invariant(dir.path(), {temp.path()}, {journal});
+  const CliResult dry = Cli({"-R", "--dry-run", "-e", dir.path(), "^x0?(\\d+)\\.(?i:txt)$", "y$1.txt"});
+  const std::string failed = ": " + Said{"failed: 'x01.TXT', earlier in order, gets the same new name",
+                                         u8"失敗: 順番で先の 'x01.TXT' が同じ新しい名前になります"}();
+  EXPECT_EQ(Native("x2.txt -> y2.txt\n"
+                   "x10.txt -> y10.txt\n"
+                   "d2/x01.TXT -> d2/y1.txt\n"
+                   "d2/x1.txt -> d2/y1.txt") + failed + "\n" +
+                Native("d2/e/x1.txt -> d2/e/y1.txt\n"
+                       "D3/x1.txt -> D3/y1.txt\n"
+                       "d10/x1.txt -> d10/y1.txt\n") +
+                ResultText(6, 1),
+            dry.out);
+  EXPECT_EQ(1, dry.status) << dry.err;
+  const CliResult run = Cli({"-R", "-e", dir.path(), "^x0?(\\d+)\\.(?i:txt)$", "y$1.txt"});
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_EQ(dry.out, run.out) << "the dry run lists what the run does, in its order";
+  EXPECT_TRUE(invariant.Holds(6, 1));
+}
+
 TEST_F(CliTreeTest, MaxDepthCountsFoldersBelowDir) {
   MakeTree();
   FolderInvariant invariant(dir.path(), {outside.path()});
@@ -270,14 +299,14 @@ TEST_F(CliTreeTest, IncludeExcludeAndHiddenChooseTheFiles) {
   const char* const lowerJpg = kWindows ? "IMG_7.jpg" : nullptr;
   const struct {
     std::vector<std::string> options;
-    std::vector<const char*> chosen;  // paths inside DIR, in the run's order
+    std::vector<const char*> chosen;  // paths inside DIR, in the run's order: each folder's files, then its folders
   } rows[] = {
       {{"-R", "--include", "*.JPG"}, {"IMG_0.JPG", lowerJpg, "a/IMG_1.JPG", "a/b/IMG_2.JPG", "c/IMG_3.JPG"}},
       {{"-R", "--include", "*.png", "--include", "*_0*"}, {"IMG_0.JPG", "a/IMG_6.png"}},
       {{"-R", "--exclude", "*.JPG"}, {kWindows ? nullptr : "IMG_7.jpg", "a/IMG_6.png"}},
       {{"-R", "--include=IMG_[0-2]*", "--exclude", "*_1*"}, {"IMG_0.JPG", "a/b/IMG_2.JPG"}},
       {{"-R", "--hidden", "--include", "*.JPG"},
-       {".h/IMG_4.JPG", "IMG_0.JPG", lowerJpg, "a/.IMG_5.JPG", "a/IMG_1.JPG", "a/b/IMG_2.JPG", "c/IMG_3.JPG"}},
+       {"IMG_0.JPG", lowerJpg, ".h/IMG_4.JPG", "a/.IMG_5.JPG", "a/IMG_1.JPG", "a/b/IMG_2.JPG", "c/IMG_3.JPG"}},
       {{"-R", "--hidden", "--include", ".*"}, {"a/.IMG_5.JPG"}},
       {{"--include", "*.jpg"}, {kWindows ? "IMG_0.JPG" : nullptr, "IMG_7.jpg"}},
       {{"--hidden", "--max-depth=0", "-R"}, {"IMG_0.JPG", "IMG_7.jpg"}},
@@ -298,9 +327,6 @@ TEST_F(CliTreeTest, IncludeExcludeAndHiddenChooseTheFiles) {
     }
     std::vector<std::string> lines = Lines(dry.out);
     lines.resize(lines.size() >= 2 ? lines.size() - 2 : 0);
-    // A folder's files come in the platform's listing order.
-    std::sort(lines.begin(), lines.end());
-    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, lines);
   }
   EXPECT_TRUE(invariant.Holds(0, 0));
@@ -340,6 +366,72 @@ TEST_F(CliTreeTest, FolderMetTwiceIsPassedOnce) {
             run.err);
   EXPECT_TRUE(Exists(dir / Native("a/IMG_11.jpg")));
   EXPECT_TRUE(invariant.Holds(1, 0));
+}
+
+// Another user swaps folders of the tree for links to folders of ours
+// while the run is held in its middle (its listing of the first folder
+// fills the pipe): the folder being worked below (a) and one still to come
+// (c), each exchanged in one step (renameat2's RENAME_EXCHANGE) with a link
+// to a folder of ours that holds the same names. Nothing of ours is
+// renamed: c is a link now and is left alone; natively a/b is reached
+// through the folder the run holds, wherever it is now, and renamed;
+// under Wine, whose paths go through the link, a/b is found not to be the
+// folder the walk found and is left alone. Needs root (the other user is
+// uid 65534 through setpriv).
+TEST_F(CliTreeTest, FoldersSwappedForLinksMidRunRenameNothingOutsideTheTree) {
+  if (!Linux("test $(id -u) -eq 0 && test -x /usr/bin/setpriv && test -x /usr/bin/python3")) {
+    GTEST_SKIP() << "another user's process needs root and setpriv";
+  }
+  const int files = kWindows ? 800 : 4000;  // more listing than a pipe holds
+  for (const char* folder : {"a", "a/b", "c"}) MakeDirectory(dir / Native(folder));
+  char name[32];
+  for (int i = 0; i < files; ++i) {
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+    MakeFile(dir / Native(std::string("a/") + name), name);
+  }
+  for (const char* file : {"a/b/IMG_b1.jpg", "a/b/IMG_b2.jpg", "c/IMG_c1.jpg"}) MakeFile(dir / Native(file), file);
+  // Ours, behind the links: the same names where the run would look.
+  for (const char* folder : {"a", "a/b", "c"}) MakeDirectory(outside / Native(folder));
+  for (const char* file : {"a/b/IMG_b1.jpg", "a/b/IMG_b2.jpg", "c/IMG_c1.jpg"}) {
+    MakeFile(outside / Native(file), "ours");
+  }
+  ASSERT_TRUE(made.Link(outside / "a", dir / "link-a"));
+  ASSERT_TRUE(made.Link(outside / "c", dir / "link-c"));
+  const std::string d = LinuxOf(dir.path());
+  ASSERT_TRUE(Linux("chown -R 65534:65534 '" + d + "' && chmod 0755 '" + d + "'"));
+  const std::string exchange =
+      "/usr/bin/python3 -c 'import ctypes,sys; l=ctypes.CDLL(None); sys.exit(l.renameat2(-100, sys.argv[1].encode(), -100, "
+      "sys.argv[2].encode(), 2) != 0)' ";
+  const auto swap = [&](const char* folder, bool asOther) {
+    return Linux(std::string(asOther ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                 exchange + "'" + d + "/" + folder + "' '" + d + "/link-" + folder + "'");
+  };
+  if (!Linux("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups test -w '" + d + "'")) {
+    GTEST_SKIP() << "the other user cannot reach the test's folder";
+  }
+  const FolderInvariant ours(outside.path());
+  std::snprintf(name, sizeof name, "pic_%04d.jpg", files - 1);
+  const std::string lastRenamed = dir / Native(std::string("a/") + name);
+  bool swapped = false;
+  const CliResult run = RunCliHeld({"-R", dir.path(), "IMG", "pic"}, {}, [&] {
+    // The run's renames in a are made; its listing of them holds it.
+    if (!WaitUntil([&] { return Exists(lastRenamed); })) return;
+    swapped = swap("a", true) && swap("c", true);
+  });
+  ASSERT_TRUE(run.finished) << run.err;
+  ASSERT_TRUE(swapped) << "the other user's exchange";
+  EXPECT_TRUE(swap("a", false) && swap("c", false)) << "the folders back under their own names";
+  EXPECT_TRUE(ours.Holds(0, 0)) << "nothing of ours renamed";
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_EQ((std::vector<std::string>{"IMG_c1.jpg"}), ListNames(dir / "c")) << "c, a link when reached, left alone";
+  const std::vector<std::string> below = ListNames(dir / Native("a/b"));
+  if (kWindows) {
+    EXPECT_EQ((std::vector<std::string>{"IMG_b1.jpg", "IMG_b2.jpg"}), below);
+  } else {
+    EXPECT_EQ((std::vector<std::string>{"pic_b1.jpg", "pic_b2.jpg"}), below)
+        << "a/b reached through the folder the run held";
+  }
+  EXPECT_NE(std::string::npos, run.err.find(Native("c") + ": ")) << run.err;
 }
 
 #ifndef _WIN32

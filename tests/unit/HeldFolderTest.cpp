@@ -74,3 +74,34 @@ TEST(HeldFolderTest, TellsAMissingFolderFromAFolder) {
   EXPECT_EQ(CHeldFolder::Hold::held, held.Open(root.path().c_str()));
   EXPECT_FALSE(held.Identity().empty());
 }
+
+// A folder below a held one is reached from what is held, never through a
+// link, and is held as the other is (Windows: it cannot be renamed); a
+// second hold of a folder is the same folder under the same path.
+TEST(HeldFolderTest, FolderBelowIsReachedFromTheHeldOneAndNeverThroughALink) {
+  TestDir root;
+  TestDir outside;
+  const std::string sub = root / "sub";
+  MakeDirectory(sub);
+  MakeFile(root / "file");
+  const bool linked = MakeSymlink(outside.path(), root / "link");
+  CHeldFolder parent;
+  ASSERT_EQ(CHeldFolder::Hold::held, parent.Open(root.path().c_str()));
+  CHeldFolder below;
+  ASSERT_EQ(CHeldFolder::Hold::held, below.OpenBelow(parent, "sub"));
+  EXPECT_EQ(sub, below.Path().str());
+  CHeldFolder same;
+  ASSERT_EQ(CHeldFolder::Hold::held, same.OpenSame(below));
+  EXPECT_EQ(below.Path().str(), same.Path().str());
+  EXPECT_EQ(below.Identity(), same.Identity());
+  below.Release();
+  if (kWindowsBuild) {
+    EXPECT_EQ(32, MoveByPath(sub, root / "moved")) << "the second hold holds it too";
+  }
+  EXPECT_EQ(CHeldFolder::Hold::missing, below.OpenBelow(parent, "file")) << "a file is no folder";
+  EXPECT_EQ(CHeldFolder::Hold::missing, below.OpenBelow(parent, "none"));
+  if (linked) {
+    EXPECT_EQ(CHeldFolder::Hold::missing, below.OpenBelow(parent, "link")) << "a link to a folder is no folder";
+  }
+  EXPECT_FALSE(below.IsHeld());
+}
