@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,24 +29,34 @@ const char* Reason(int error) {
 }
 
 // To the end, or until Ctrl-C: the handler restarts a read that waits
-// (SA_RESTART), so a terminal's or a pipe's input is waited for by poll,
-// which a signal always ends.
+// (SA_RESTART), so the input is waited for by ppoll, the only call in which
+// an interruption is let in (one that came before it is seen at once).
 const char* ReadAll(int fd, std::string& text) {
+  sigset_t interruptions, others;
+  sigemptyset(&interruptions);
+  sigaddset(&interruptions, SIGINT);
+  sigaddset(&interruptions, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &interruptions, &others);
+  const char* why = nullptr;
   char buffer[65536];
-  for (;;) {
+  while (!Interrupted()) {
     struct pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, -1) < 0) {
-      if (errno == EINTR && !Interrupted()) continue;
-      return errno == EINTR ? nullptr : Reason(errno);
+    if (ppoll(&ready, 1, nullptr, &others) < 0) {
+      if (errno == EINTR) continue;
+      why = Reason(errno);
+      break;
     }
     const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got == 0) return nullptr;
+    if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      return Reason(errno);
+      why = Reason(errno);
+      break;
     }
     text.append(buffer, static_cast<size_t>(got));
   }
+  pthread_sigmask(SIG_SETMASK, &others, nullptr);
+  return why;
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -108,7 +112,42 @@ TEST_F(CliFromTest, ListsRunAsOnePlanInTheChosenOrderAndAreUndoneWhole) {
     EXPECT_EQ(0, undo.status) << undo.err;
     EXPECT_EQ(before, ListNames(each.path())) << "one undo brings the folder back exactly";
     EXPECT_TRUE(check.Holds(0, -1));
+    // A redo renames forward again, stand-in steps and all, and an undo
+    // takes that back too.
+    const CliResult redo = Cli({"--redo", "--quiet", each.path()});
+    EXPECT_EQ(0, redo.status) << redo.err;
+    EXPECT_EQ(Sorted(row.after), ListNames(each.path())) << "the redo renames as the pass did";
+    EXPECT_TRUE(check.Holds(static_cast<int32_t>(row.renamed), -1));
+    EXPECT_EQ(0, Cli({"--undo", "--quiet", each.path()}).status);
+    EXPECT_EQ(before, ListNames(each.path()));
   }
+}
+
+// --json lists a list's pass as it lists any pass: one object a file in the
+// pass's order, then the totals.
+TEST_F(CliFromTest, AListsPassListsAsJson) {
+  MakeFiles(dir, {"a", "b", "c"});
+  TestDir lists;
+  const std::string list = lists / "renames.txt";
+  MakeFile(list, "b\ta\na\tb\nc\tb\n");
+  const CliResult refused = Cli({"--json", "--from", list, dir.path()});
+  EXPECT_EQ(2, refused.status) << "b is the new name twice";
+  EXPECT_EQ("", refused.out);
+  MakeFile(list, "b\ta\na\tb\nc\ta.txt\n");
+  const FolderInvariant check = Invariant(dir.path(), {journal, list});
+  const CliResult pass = Cli({"--json", "--from", list, dir.path()});
+  EXPECT_EQ(0, pass.status) << pass.err;
+  const std::vector<std::string> lines = Lines(pass.out);
+  ASSERT_EQ(4u, lines.size()) << pass.out;
+  const char* const olds[] = {"a", "b", "c"};
+  const char* const news[] = {"b", "a", "a.txt"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(std::string::npos, lines[i].find(std::string("\"old\":\"") + olds[i] + "\"")) << lines[i];
+    EXPECT_NE(std::string::npos, lines[i].find(std::string("\"new\":\"") + news[i] + "\"")) << lines[i];
+  }
+  EXPECT_NE(std::string::npos, lines[3].find("\"renamed\":3")) << lines[3];
+  EXPECT_NE(std::string::npos, lines[3].find("\"failed\":0")) << lines[3];
+  EXPECT_TRUE(check.Holds(3, 0));
 }
 
 // A list that cannot be taken as a whole is refused before anything: the
@@ -319,5 +358,23 @@ TEST_F(CliFromTest, TheHistoryCountsFilesNotRenames) {
   Cli({"--undo", "--quiet", killed.path()});
   EXPECT_EQ(names, ListNames(killed.path()));
 }
+
+#ifndef _WIN32
+// Ctrl-C while the list is still being typed (or piped): what came of it
+// is no list, and nothing is renamed or recorded.
+TEST_F(CliFromTest, CtrlCWhileTheListIsReadRenamesNothing) {
+  MakeFiles(dir, {"a", "b"});
+  const FolderInvariant check = Invariant();
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const CliResult stopped = RunCliInterruptedReadingInput({"--from", "-", dir.path()}, "a\tx\nb\ty\n", signal);
+    EXPECT_TRUE(stopped.finished) << stopped.err;
+    EXPECT_EQ(130, stopped.status) << stopped.err;
+    EXPECT_EQ("", stopped.out);
+    EXPECT_TRUE(check.Holds(0, 0));
+  }
+  EXPECT_EQ("", Cli({"--history"}).out);
+}
+#endif
 
 }  // namespace

@@ -128,6 +128,9 @@ const char* CliPath();
 // reader).
 CliResult RunCliInterrupted(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                             int signal);
+// POSIX: the same with standard input on a pipe that holds `typed` and
+// stays open, sent `signal` once it waits there for more.
+CliResult RunCliInterruptedReadingInput(const std::vector<std::string>& args, const std::string& typed, int signal);
 // POSIX: the same with its standard error on a pipe that is full before it
 // starts, sent `signal` once it waits to write its first note there (its
 // handlers are in place by then, and it has moved nothing yet).

@@ -46,14 +46,18 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment, int errRead,
               int errWrite, std::string& errText, const std::string& shellTail = std::string(),
               const std::vector<std::string>& prefix = {}, const std::function<void()>& beforeReading = nullptr,
-              const char* program = NOMVANE_CLI_PATH, int signalAtFirstLine = 0, int signalWhenWaitingOnErr = 0,
-              const char* input = "/dev/null") {
+              const char* program = NOMVANE_CLI_PATH, int signalAtFirstLine = 0, int signalWhenWaiting = 0,
+              const char* input = "/dev/null", int inputFd = -1, const char* waitingCall = "1 0x2 ") {
   CliResult result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
+  if (inputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
 
@@ -85,9 +89,9 @@ CliResult Run(const std::vector<std::string>& args, const std::vector<std::strin
   }
 
   if (beforeReading) beforeReading();
-  if (signalWhenWaitingOnErr != 0) {
-    // Its standard error is full: it waits in its first write there (the
-    // kernel tells the call a process waits in), or it has ended.
+  if (signalWhenWaiting != 0) {
+    // It waits in the call `waitingCall` names (the kernel tells the call a
+    // process waits in: its number and arguments), or it has ended.
     const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
     const auto limit = std::chrono::steady_clock::now() + kTimeLimit;
     for (;;) {
@@ -95,10 +99,13 @@ CliResult Run(const std::vector<std::string>& args, const std::vector<std::strin
       const int fd = open(syscall.c_str(), O_RDONLY | O_CLOEXEC);
       const ssize_t got = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
       if (fd >= 0) close(fd);
-      if (got <= 0 || std::strncmp(text, "1 0x2 ", 6) == 0 || std::chrono::steady_clock::now() > limit) break;
+      if (got <= 0 || std::strncmp(text, waitingCall, std::strlen(waitingCall)) == 0 ||
+          std::chrono::steady_clock::now() > limit) {
+        break;
+      }
       sched_yield();
     }
-    kill(pid, signalWhenWaitingOnErr);
+    kill(pid, signalWhenWaiting);
   }
   // Both streams are read until they end; a terminal ends with EIO once
   // its last writer has gone.
@@ -252,6 +259,22 @@ CliResult RunCliInterruptedAtItsFirstNote(const std::vector<std::string>& args,
   CliResult result =
       Run(args, environment, err[0], err[1], errText, std::string(), {}, nullptr, NOMVANE_CLI_PATH, 0, signal);
   result.err = errText.substr(std::min(filled, errText.size()));
+  return result;
+}
+
+CliResult RunCliInterruptedReadingInput(const std::vector<std::string>& args, const std::string& typed, int signal) {
+  int err[2], in[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return CliResult();
+  if (pipe2(in, O_CLOEXEC) != 0) return CliResult();
+  // What was typed so far is there to be read; the rest never comes.
+  if (write(in[1], typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return CliResult();
+  std::string errText;
+  // 271: ppoll, in which the program waits for its input (x86-64).
+  CliResult result = Run(args, {}, err[0], err[1], errText, std::string(), {}, nullptr, NOMVANE_CLI_PATH, 0, signal,
+                         "/dev/null", in[0], "271 ");
+  close(in[0]);
+  close(in[1]);
+  result.err = errText;
   return result;
 }
 
