@@ -25,6 +25,17 @@ enum class CharRule {
 // --name-encoding) chooses it once, before any pass.
 void SetCharRule(CharRule rule);
 
+// The character set of every name and path that the framework's file calls
+// take and give, for the rest of the process, chosen once by a front end
+// that chooses (the command line's --name-encoding), with the rule of its
+// characters; `rule` is cp932 or utf8. POSIX names are bytes in any set:
+// only the rule changes. Windows names are characters: every path is
+// converted between the set and the system's own names, so that UTF-8
+// reaches every name the file system holds, and paths of any length. A
+// program that never chooses (the window) names files in the system code
+// page through the ANSI calls.
+void ChooseNameCharset(CharRule rule);
+
 // The rule of a character set by its name as the C library or iconv spell
 // it: code page 932 for Shift_JIS and its aliases, UTF-8 for UTF-8, every
 // other one byte by byte.
@@ -85,7 +96,12 @@ std::string ChosenEncodingName();
 // The rule by which names recorded in `encoding` split into characters.
 CharRule CharRuleOfEncodingName(const std::string& encoding);
 // Whether a name recorded in `encoding` names the same entry here. POSIX
-// names are bytes, the same under any locale; Windows hands programs names
-// in its system code page, so a name written in another one means other
-// characters there, unless it is ASCII.
+// names are bytes, the same under any locale; on Windows a name written in
+// another character set than the chosen one means other characters here,
+// unless it is ASCII or converted first (RecodeNameHere).
 bool EncodingNamesTheSameHere(const std::string& encoding);
+// A name (or path) recorded in `encoding` in the chosen set. POSIX leaves
+// it as it is (bytes name the same entry under any locale); Windows
+// converts it, as a name there is its characters. False, with the name
+// left as it was, when it has no form in the chosen set.
+bool RecodeNameHere(const std::string& encoding, std::string& name);

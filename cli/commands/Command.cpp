@@ -128,9 +128,13 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   if (operands.empty() || operands[0].text.empty()) {
     return Refuse(TrNoop("no folder given: DIR names the folder whose files are renamed"), {}, true);
   }
-  // The directory is taken as given: only the names in it are in the
-  // names' character set. Its trailing separators go, a root stays one.
-  if (!NameText(operands[0], TrNoop("the folder '{1}' cannot be written in {2}"), false, dir, status)) return status;
+  // The directory is taken as given where paths are bytes: only the names
+  // in it are in the names' character set. Its trailing separators go, a
+  // root stays one.
+  if (!NameText(operands[0], TrNoop("the folder '{1}' cannot be written in {2}"), m_terminal.PathsAreNames(), dir,
+                status)) {
+    return status;
+  }
   dir = FolderForPass(dir);
   const MessageOperand dirOperand = ArgumentOperand(operands[0].text);
   const FolderCheck folder = CheckFolder(dir);

@@ -56,13 +56,6 @@ bool IsId(const std::string& text, uint64_t& id) {
   return id != 0;
 }
 
-NameEncoding EncodingOf(const CString& word) {
-  if (word == "cp932") return NameEncoding::cp932;
-  if (word == "utf-8") return NameEncoding::utf8;
-  if (word == "bytes") return NameEncoding::bytes;
-  return NameEncoding::automatic;
-}
-
 }  // namespace
 
 const char* EncodingName(NameEncoding encoding) {
@@ -92,14 +85,7 @@ void CCommand::ReportProblems(const CHistory& history, size_t& told) {
   }
 }
 
-void CCommand::UseNamesOf(const CHistoryPass& pass) {
-  // The names as the pass took them; a character set that this platform
-  // cannot take names in leaves the system's.
-  std::string refusal;
-  if (!m_terminal.ChooseNameEncoding(EncodingOf(pass.encoding), refusal)) {
-    m_terminal.ChooseNameEncoding(NameEncoding::automatic, refusal);
-  }
-}
+void CCommand::UseNamesOf(const CHistoryPass& pass) { m_terminal.UseNamesRecordedIn(pass.encoding.str()); }
 
 int CCommand::RefuseOtherEncoding(uint64_t id, const CString& encoding) {
   return Refuse(TrNoop("pass {1} recorded its names in {2}, in which this system reads other characters: nothing "
@@ -123,7 +109,15 @@ int CCommand::RunUndo(const CommandOptions& options) {
   CString dir;
   uint64_t id = 0;
   const bool byId = !options.operands.empty() && IsId(options.operands[0].text, id);
-  if (!options.operands.empty()) dir = options.operands[0].text;
+  if (!options.operands.empty()) {
+    std::string text;
+    int status = kExitRefused;
+    if (!NameText(options.operands[0], TrNoop("the folder '{1}' cannot be written in {2}"),
+                  m_terminal.PathsAreNames(), text, status)) {
+      return status;
+    }
+    dir = text;
+  }
   if (byId && CFile::GetStatus(dir)) {
     return Refuse(TrNoop("'{1}' names both an entry of the history and a folder here: write ./{1} for the folder"),
                   {ArgumentOperand(dir.str())}, false);

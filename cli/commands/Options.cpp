@@ -44,15 +44,17 @@ const char* const kHelpParts[] = {
            "                     written, not even its modification time\n"),
     TrNoop("  --name-encoding E  the character set of the names in DIR:\n"
            "                       auto   the system's (Linux: the locale's character set;\n"
-           "                              Windows: the system code page)\n"
+           "                              Windows: every name the file system holds, as\n"
+           "                              UTF-8, paths of any length too)\n"
            "                       cp932  code page 932 (Shift_JIS), as files from a\n"
            "                              Japanese Windows; SEARCH and REPLACEMENT are\n"
-           "                              converted to it\n"
-           "                       utf-8  UTF-8\n"
-           "                       bytes  byte by byte, nothing converted\n"
-           "                     Windows gives programs the names in the system code\n"
-           "                     page, so there only auto and the value that names the\n"
-           "                     system code page are taken.\n"),
+           "                              converted to it. On Windows the window's view:\n"
+           "                              a name outside code page 932 fails\n"
+           "                       utf-8  UTF-8 (on Windows the same as auto)\n"
+           "                       bytes  byte by byte, nothing converted (not on Windows)\n"
+           "                     On Windows a console shows every name; a pipe or a file\n"
+           "                     gets the console's code page (chcp), with \\u escapes\n"
+           "                     for what it lacks; --json gives exact names.\n"),
     TrNoop("  -q, --quiet        no progress bar and no line per file\n"),
     TrNoop("  --json             list each file as one JSON object a line (old, new,\n"
            "                     status, reason, message), then the counts as one;\n"

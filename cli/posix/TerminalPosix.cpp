@@ -129,6 +129,17 @@ bool CTerminal::ChooseNameEncoding(NameEncoding encoding, std::string&) {
   return true;
 }
 
+void CTerminal::UseNamesRecordedIn(const std::string& encoding) {
+  NameEncoding chosen = NameEncoding::automatic;
+  if (encoding == "cp932") chosen = NameEncoding::cp932;
+  if (encoding == "utf-8") chosen = NameEncoding::utf8;
+  if (encoding == "bytes") chosen = NameEncoding::bytes;
+  std::string refusal;
+  ChooseNameEncoding(chosen, refusal);
+}
+
+bool CTerminal::PathsAreNames() const { return false; }
+
 bool CTerminal::ArgumentsAreConverted() const { return m_state->convertArguments; }
 
 std::string CTerminal::NamesCharsetName() const {

@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "FailureReason.h"
 #include "Interrupt.h"
+#include "Mbcs.h"
 #include "Messages.h"
 #include "Platform.h"
 
@@ -15,8 +16,15 @@ const FailureReason kTakenByEarlierRename = {"taken_in_this_pass",
                                              TrNoop("failed: an earlier rename of this pass took the new name")};
 const FailureReason kTaken = {"taken", TrNoop("failed: the new name is taken")};
 const FailureReason kNotCreatable = {"not_creatable", TrNoop("failed: no file can have the new name")};
+// Windows: the listing's name is only a likeness of the file's own, which
+// no rename reaches.
 const FailureReason kNameOutsideCodePage = {"name_outside_code_page",
-                                            TrNoop("failed: its name cannot be written in the system's code page")};
+                                            TrNoop("failed: its name cannot be written in code page 932 "
+                                                   "(--name-encoding auto renames it)")};
+const FailureReason kNameLoneSurrogate = {"name_not_unicode",
+                                          TrNoop("failed: its name holds half of a UTF-16 surrogate pair, or a "
+                                                 "U+FFFD in place of bytes that are no character, which no UTF-8 "
+                                                 "name reaches")};
 const FailureReason kNameHoldsSeparator = {"holds_separator",
                                            TrNoop("failed: the new name holds a path separator, so it names no file "
                                                   "of this folder")};
@@ -68,7 +76,9 @@ void CPassListing::OnFailed(const CString& oldPath, const CString& newPath, Prob
   // fails, not a file under it.
   FailureReason failure;
   if (why == ProbeResult::nameOutsideCodePage) {
-    failure = kNameOutsideCodePage;
+    // UTF-8 writes every character: only a broken pair, or the stand-in
+    // for bytes of none, is left out.
+    failure = ResolvedCharRule() == CharRule::utf8 ? kNameLoneSurrogate : kNameOutsideCodePage;
   } else if (why == ProbeResult::nameHoldsSeparator) {
     failure = kNameHoldsSeparator;
   } else if (why != ProbeResult::taken || CFile::RefusesNewName(newPath)) {

@@ -33,7 +33,8 @@ enum class TextKind {
   // File names and the texts matched against them, in the character set
   // that --name-encoding chose.
   names,
-  // The command line's texts, as the program receives them.
+  // The command line's texts, as the program receives them (Windows: UTF-8,
+  // from the wide command line).
   arguments,
   // What the program shows, before each stream's own conversion.
   utf8,
@@ -54,6 +55,16 @@ class CTerminal {
   // the rest of the process. False, with the reason, when this platform
   // cannot take the names in that encoding.
   bool ChooseNameEncoding(NameEncoding encoding, std::string& refusal);
+  // The names of a recorded pass, in the character set it recorded
+  // (history's "cp932", "utf-8", "bytes", "cpNNNN", "auto"): POSIX takes
+  // them as the names for the rest of the process, as --name-encoding
+  // would; Windows has read them into the chosen set already where it
+  // could (RecodeNameHere), and only shows the others in their own.
+  void UseNamesRecordedIn(const std::string& encoding);
+  // True where a path is reached in the names' character set, so that DIR
+  // is converted into it as SEARCH is (Windows, whose paths are characters);
+  // false where a path is the bytes typed (POSIX).
+  bool PathsAreNames() const;
   // True when the command line's texts are converted into the names'
   // character set before the pass, and can therefore be refused.
   bool ArgumentsAreConverted() const;

@@ -1,13 +1,16 @@
-// The Windows terminal: the names come through the narrow API in the system
-// code page; the program's own texts are code page 932. A console is
-// written in UTF-16 (WriteConsoleW), so that it shows every character; a
-// pipe or a file gets the console's output code page, or the system code
-// page when the process has no console, with CR LF line ends.
+// The Windows terminal: the names are UTF-8 (every name the file system
+// holds, through the wide calls), or code page 932 when asked; the
+// arguments come from the wide command line, in UTF-8; the program's own
+// texts are code page 932. A console is written in UTF-16 (WriteConsoleW),
+// so that it shows every character; a pipe or a file gets the console's
+// output code page, or the system code page when the process has no
+// console, with CR LF line ends.
 #include <windows.h>
 #include <shellapi.h>
 
 #include "Mbcs.h"
 #include "Messages.h"
+#include "NameCalls.h"
 #include "Terminal.h"
 
 namespace {
@@ -23,21 +26,10 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != FALSE;
 }
 
-// Strictly: false when a character has no form in the code page.
+// Strictly: false when a character has no form in the code page (UTF-8:
+// half of a surrogate pair).
 bool FromWide(UINT codePage, const std::wstring& wide, std::string& out) {
-  out.clear();
-  if (wide.empty()) return true;
-  BOOL usedDefault = FALSE;
-  const bool utf8 = codePage == CP_UTF8;
-  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr,
-                                       utf8 ? nullptr : &usedDefault);
-  if (size <= 0) return false;
-  // Written even when it fails, with the code page's default character.
-  out.resize(static_cast<size_t>(size));
-  WideCharToMultiByte(codePage, flags, wide.data(), length, out.data(), size, nullptr, utf8 ? nullptr : &usedDefault);
-  return !usedDefault;
+  return names::FromWide(codePage, wide.data(), static_cast<int>(wide.size()), out);
 }
 
 // Strictly: false when some bytes are no character of the code page.
@@ -54,7 +46,9 @@ bool ToWide(UINT codePage, const std::string& text, std::wstring& out) {
 }  // namespace
 
 struct CTerminal::State {
-  UINT namesCodePage = CP_ACP;
+  // The names' code page: what the framework's calls take (CP_UTF8 or 932),
+  // or for a recorded pass's names shown in their own, that one.
+  UINT namesCodePage = CP_UTF8;
   bool isConsole[2] = {false, false};
   UINT streamCodePage = CP_ACP;  // for a stream that is no console
 
@@ -66,9 +60,9 @@ struct CTerminal::State {
       case TextKind::names:
         return namesCodePage;
       case TextKind::utf8:
+      case TextKind::arguments:
         return CP_UTF8;
       case TextKind::messages:
-      case TextKind::arguments:
         break;
     }
     return CP_ACP;
@@ -88,15 +82,15 @@ CTerminal::~CTerminal() = default;
 
 std::vector<CommandArgument> CTerminal::CommandArguments(int, char**) const {
   // The run-time library's narrow arguments would turn a character that the
-  // system code page has not into "?" (a wildcard) or a look-alike; from
-  // the wide command line such a text is known and refused.
+  // system code page has not into "?" (a wildcard) or a look-alike; the
+  // wide command line gives every character, kept here in UTF-8.
   std::vector<CommandArgument> args;
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) return args;
   for (int i = 1; i < count; ++i) {
     CommandArgument arg;
-    arg.convertible = FromWide(CP_ACP, wide[i], arg.text);
+    arg.convertible = FromWide(CP_UTF8, wide[i], arg.text);
     args.push_back(arg);
   }
   LocalFree(wide);
@@ -104,40 +98,46 @@ std::vector<CommandArgument> CTerminal::CommandArguments(int, char**) const {
 }
 
 bool CTerminal::ChooseNameEncoding(NameEncoding encoding, std::string& refusal) {
-  const UINT system = GetACP();
-  CPINFO info = {};
-  const bool singleByte = GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
-  const char* asked = "auto";
-  bool taken = true;
   switch (encoding) {
     case NameEncoding::automatic:
-      break;
-    case NameEncoding::cp932:
-      asked = "cp932";
-      taken = system == kCp932;
-      break;
     case NameEncoding::utf8:
-      asked = "utf-8";
-      taken = system == CP_UTF8;
-      if (taken) SetCharRule(CharRule::utf8);
-      break;
+      ChooseNameCharset(CharRule::utf8);
+      m_state->namesCodePage = CP_UTF8;
+      return true;
+    case NameEncoding::cp932:
+      // The window's view of the names on any system: what code page 932
+      // cannot write is a likeness, which no rename reaches.
+      ChooseNameCharset(CharRule::cp932);
+      m_state->namesCodePage = kCp932;
+      return true;
     case NameEncoding::bytes:
-      asked = "bytes";
-      taken = singleByte;
       break;
   }
-  if (!taken) {
-    refusal = FillMessage(Tr("--name-encoding {1} cannot be used here: Windows gives programs the file names in the "
-                             "system code page ({2}); use --name-encoding auto"),
-                          {asked, std::to_string(system)});
-  }
-  return taken;
+  refusal = Tr("--name-encoding bytes cannot be used on Windows, whose file names are characters, not bytes: use "
+               "--name-encoding auto for every name, or cp932 for the names as the window sees them");
+  return false;
 }
 
-bool CTerminal::ArgumentsAreConverted() const { return false; }
+void CTerminal::UseNamesRecordedIn(const std::string& encoding) {
+  m_state->namesCodePage = EncodingNamesTheSameHere(encoding) ? names::CodePage()
+                           : encoding == "auto" || encoding == "bytes" ? GetACP()
+                                                                        : names::CodePageOfEncoding(encoding);
+}
+
+bool CTerminal::PathsAreNames() const { return true; }
+
+bool CTerminal::ArgumentsAreConverted() const { return true; }
 
 std::string CTerminal::NamesCharsetName() const {
-  return FillMessage(Tr("the system code page ({1})"), {std::to_string(GetACP())});
+  switch (m_state->namesCodePage) {
+    case CP_UTF8:
+      return "UTF-8";
+    case kCp932:
+      return Tr("code page 932");
+    default:
+      break;
+  }
+  return FillMessage(Tr("the system code page ({1})"), {std::to_string(m_state->namesCodePage)});
 }
 
 bool CTerminal::Recode(TextKind from, TextKind to, const std::string& in, std::string& out) const {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "NameCalls.h"
 #include "Walk.h"
 
 namespace {
@@ -28,8 +29,8 @@ WalkError ErrorOf(DWORD code) {
 // that no pass of another program is disturbed.
 bool IdentityOfFolder(const CString& path, DWORD flags, CFolderIdentity& identity, WalkError& error) {
   const HANDLE handle =
-      CreateFileA(path.GetString(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+      names::OpenPath(path.GetString(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags);
   if (handle == INVALID_HANDLE_VALUE) {
     error = ErrorOf(GetLastError());
     return false;
@@ -72,8 +73,8 @@ bool CWalkFolder::OpenChild(const CWalkFolder& parent, const CString& name, CFol
 }
 
 bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError& error) {
-  WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA((m_path + "\\*").GetString(), &data);
+  WIN32_FIND_DATAW data;
+  const HANDLE find = names::FindFirst((m_path + "\\*").GetString(), data);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     // A drive root lists without "." and ".."; an empty folder always has them.
@@ -82,12 +83,16 @@ bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError&
     return false;
   }
   do {
-    const CString name = data.cFileName;
-    if (name == "." || name == "..") continue;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+    // A folder whose name the names' set cannot write comes as its
+    // likeness, which no path reaches: the walk finds it gone.
+    std::string text;
+    names::FromWide(names::CodePage(), data.cFileName, static_cast<int>(wcslen(data.cFileName)), text);
+    const CString name = text;
+    if (name == "." || name == "..") continue;
     subfolders.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
-  } while (FindNextFileA(find, &data));
+  } while (FindNextFileW(find, &data));
   const DWORD code = GetLastError();
   FindClose(find);
   if (code != ERROR_NO_MORE_FILES) {

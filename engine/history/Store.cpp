@@ -6,6 +6,7 @@
 
 #include "File.h"
 #include "FileFind.h"
+#include "Mbcs.h"
 #include "Platform.h"
 #include "System.h"
 
@@ -28,6 +29,42 @@ std::vector<std::string> HistoryFiles(const CString& dir) {
     if (!find.IsDirectory() && HasEntrySuffix(name)) names.push_back(name);
   }
   return names;
+}
+
+// A pass's texts recorded in another character set than the chosen one,
+// in the chosen one where names are characters (Windows: a window's pass in
+// code page 932 read by the command line's UTF-8); untouched where they are
+// bytes (POSIX) or in the chosen set already. Where one of them has no
+// form there, the pass stays in its own set, which the undo refuses unless
+// it is ASCII.
+void RecodeHead(CHistoryPass& pass) {
+  const std::string encoding = pass.encoding.str();
+  if (EncodingNamesTheSameHere(encoding)) return;
+  std::string texts[] = {pass.dir.str(), pass.root.str(), pass.search.str(), pass.replace.str()};
+  for (std::string& text : texts) {
+    if (!RecodeNameHere(encoding, text)) return;
+  }
+  pass.dir = texts[0];
+  pass.root = texts[1];
+  pass.search = texts[2];
+  pass.replace = texts[3];
+  pass.encoding = ChosenEncodingName().c_str();
+}
+
+// The renames of a pass whose head RecodeHead converted from `encoding`,
+// converted alike; the first that has no form in the chosen set ends the
+// records there, as damage does.
+void RecodeRenames(const std::string& encoding, CHistoryPass& whole) {
+  for (size_t i = 0; i < whole.renames.size(); ++i) {
+    std::string oldName = whole.renames[i].oldName.str(), newName = whole.renames[i].newName.str();
+    if (!RecodeNameHere(encoding, oldName) || !RecodeNameHere(encoding, newName)) {
+      whole.renames.resize(i);
+      whole.damage = "a name that the names' character set (" + ChosenEncodingName() + ") cannot write";
+      return;
+    }
+    whole.renames[i].oldName = oldName;
+    whole.renames[i].newName = newName;
+  }
 }
 
 }  // namespace
@@ -101,6 +138,7 @@ bool ReadHistory(CHistory& history) {
       history.problems.push_back(name + ": its name and its head disagree");
       continue;
     }
+    RecodeHead(pass);
     history.passes.push_back(pass);
   }
   std::sort(history.passes.begin(), history.passes.end(),
@@ -117,6 +155,7 @@ bool ReadRecords(CHistory& history, CHistoryPass& pass) {
     whole.damage = "cannot be read";
   } else {
     ParseHistory(text, whole);
+    if (whole.encoding != pass.encoding) RecodeRenames(whole.encoding.str(), whole);
   }
   pass.recordsRead = true;
   pass.renames = std::move(whole.renames);

@@ -55,3 +55,7 @@ std::string ChosenEncodingName() {
 }
 
 bool EncodingNamesTheSameHere(const std::string&) { return true; }
+
+void ChooseNameCharset(CharRule rule) { SetCharRule(rule); }
+
+bool RecodeNameHere(const std::string&, std::string&) { return true; }

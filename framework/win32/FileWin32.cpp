@@ -3,13 +3,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"
 #include "Mbcs.h"
+#include "NameCalls.h"
 #include "VolumeCache.h"
 
 namespace {
@@ -22,31 +25,29 @@ const char* LastPart(const char* path) { return path + LastPartStart(path, stati
 // long for the Linux file system beneath it), and then no file of that
 // name exists: the listing shows another, which no journal line names.
 bool ListedAsAsked(const char* path) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA(path, &data);
+  WIN32_FIND_DATAW data;
+  HANDLE find = names::FindFirst(path, data);
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
-  return std::strcmp(data.cFileName, LastPart(path)) == 0;
+  std::string listed;
+  return names::FromWide(names::CodePage(), data.cFileName, static_cast<int>(wcslen(data.cFileName)), listed) &&
+         listed == LastPart(path);
 }
 
-// A listed entry from the wide listing. The narrow listing would hand over
-// a name that the code page cannot write as its likeness ("naïve" as
-// "naive", "한글" as "??"), which no file has, and nothing would tell it
-// from a real name; the wide one tells, and gives the same likeness.
+// A listed entry from the wide listing, in the names' code page. Where that
+// cannot write the name (the system code page: "naïve", "한글"; UTF-8: a
+// lone surrogate), the entry says so and carries the system's likeness
+// ("naive", "??"), which no file has: the narrow listing would hand it over
+// as if it were a real name. So does a U+FFFD in UTF-8: Wine lists a Linux
+// name's bytes that are no UTF-8 so, and finds the file by it, but a
+// rename then writes the character itself in the bytes' place.
 void TakeEntry(const WIN32_FIND_DATAW& data, FindEntry& entry) {
   entry.attributes = data.dwFileAttributes;
-  entry.outsideCodePage = false;
   const int length = static_cast<int>(wcslen(data.cFileName));
-  char name[MAX_PATH * 2 + 1];
-  BOOL usedDefault = FALSE;
-  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, data.cFileName, length, name, sizeof name - 1, nullptr,
-                                 &usedDefault);
-  if (size <= 0 || usedDefault) {
-    entry.outsideCodePage = true;
-    size = WideCharToMultiByte(CP_ACP, 0, data.cFileName, length, name, sizeof name - 1, nullptr, nullptr);
-    if (size < 0) size = 0;
-  }
-  entry.name = CString(name, size);
+  std::string name;
+  entry.outsideCodePage = !names::FromWide(names::CodePage(), data.cFileName, length, name) ||
+                          (names::CodePage() == CP_UTF8 && std::wmemchr(data.cFileName, 0xFFFD, length) != nullptr);
+  entry.name = CString(std::move(name));
 }
 
 class Win32FindSource : public FindSource {
@@ -69,20 +70,16 @@ class Win32FindSource : public FindSource {
 bool PatternMatchesName(const char* pattern, const char* name) {
   // The shell's matcher: * and ? without regard to letter case. Short names
   // (through which FindFirstFileA also matches) are not considered.
-  return PathMatchSpecA(name, pattern) != FALSE;
+  if (!names::GoWide()) return PathMatchSpecA(name, pattern) != FALSE;
+  std::wstring widePattern, wideName;
+  return names::ToWide(names::CodePage(), pattern, static_cast<int>(std::strlen(pattern)), widePattern) &&
+         names::ToWide(names::CodePage(), name, static_cast<int>(std::strlen(name)), wideName) &&
+         PathMatchSpecW(wideName.c_str(), widePattern.c_str()) != FALSE;
 }
 
 std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry& first) {
-  // The pattern read as the narrow call reads it, into as much room as it
-  // has: a path of more than MAX_PATH characters is refused alike.
-  wchar_t wide[MAX_PATH + 1];
-  const int length = MultiByteToWideChar(CP_ACP, 0, pattern.GetString(), pattern.GetLength() + 1, wide, MAX_PATH + 1);
-  if (length <= 0) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return nullptr;
-  }
   WIN32_FIND_DATAW data;
-  HANDLE handle = FindFirstFileW(wide, &data);
+  HANDLE handle = names::FindFirst(pattern.GetString(), data);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   TakeEntry(data, first);
   return std::make_unique<Win32FindSource>(handle);
@@ -90,13 +87,13 @@ std::unique_ptr<FindSource> StartPlatformFind(const CString& pattern, FindEntry&
 
 bool CFile::CreateNew(const char* path) {
   Close();
-  HANDLE handle = CreateFileA(path, GENERIC_READ, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = names::OpenPath(path, GENERIC_READ, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return false;
   // A file created under another name than the one asked for goes again:
   // no file can have that name.
   if (GetFileType(handle) == FILE_TYPE_DISK && !ListedAsAsked(path)) {
     CloseHandle(handle);
-    DeleteFileA(path);
+    names::DeletePath(path);
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
@@ -106,8 +103,8 @@ bool CFile::CreateNew(const char* path) {
 
 CFile::Probe CFile::ProbeNew(const char* path) {
   // Deleted when the handle goes, also when the process is killed first.
-  HANDLE handle = CreateFileA(path, GENERIC_READ | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE handle =
+      names::OpenPath(path, GENERIC_READ | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
   if (handle == INVALID_HANDLE_VALUE) return Probe::notCreated;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
@@ -120,7 +117,7 @@ CFile::Probe CFile::ProbeNew(const char* path) {
   // The deletion at the close reports nothing; where it did not happen
   // (a folder that lets files be made but not removed), the removal that
   // the probe makes raises as it always did.
-  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) Remove(path);
+  if (names::PathAttributes(path) != INVALID_FILE_ATTRIBUTES) Remove(path);
   if (!asked) {
     SetLastError(ERROR_INVALID_NAME);
     return Probe::notCreated;
@@ -130,7 +127,7 @@ CFile::Probe CFile::ProbeNew(const char* path) {
 
 void CFile::RemoveLeftOverProbes() {}
 
-bool CFile::TryRemove(const char* path) { return DeleteFileA(path) != FALSE; }
+bool CFile::TryRemove(const char* path) { return names::DeletePath(path) != FALSE; }
 
 bool CFile::IsDiskFile() const {
   return m_handle != -1 && GetFileType(reinterpret_cast<HANDLE>(m_handle)) == FILE_TYPE_DISK;
@@ -147,15 +144,15 @@ bool CFile::GetStatus(const char* path) {
 }
 
 void CFile::Remove(const char* path) {
-  if (!DeleteFileA(path)) CFileException::ThrowOsError(static_cast<long>(GetLastError()));
+  if (!names::DeletePath(path)) CFileException::ThrowOsError(static_cast<long>(GetLastError()));
 }
 
 void CFile::Rename(const char* oldPath, const char* newPath) {
-  if (!MoveFileA(oldPath, newPath)) CFileException::ThrowOsError(static_cast<long>(GetLastError()));
+  if (!names::MovePath(oldPath, newPath)) CFileException::ThrowOsError(static_cast<long>(GetLastError()));
 }
 
 bool CFile::TryRename(const char* oldPath, const char* newPath, long& error) {
-  if (MoveFileA(oldPath, newPath)) return true;
+  if (names::MovePath(oldPath, newPath)) return true;
   error = static_cast<long>(GetLastError());
   return false;
 }
@@ -184,8 +181,9 @@ bool IsDeviceName(const char* name) {
 
 bool CFile::ProbeMustComeFirst(const char* oldPath, const char* newPath) {
   // An ANSI path of MAX_PATH bytes or more: the creation refuses it, while
-  // the rename's second path may be taken longer.
-  if (std::strlen(newPath) >= MAX_PATH) return true;
+  // the rename's second path may be taken longer. The wide calls take
+  // paths of any length.
+  if (!names::GoWide() && std::strlen(newPath) >= MAX_PATH) return true;
   if (RefusesNewName(newPath) || NameKey(oldPath) == NameKey(newPath)) return true;
   const char* name = LastPart(newPath);
   const int length = static_cast<int>(std::strlen(name));
@@ -199,10 +197,9 @@ bool CFile::ProbeMustComeFirst(const char* oldPath, const char* newPath) {
     last = pos;
   }
   if (name[last] == '.' || name[last] == ' ' || last + CharSizeAt(name, length, last) > length) return true;
-  const int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, length, nullptr, 0);
-  if (wide <= 0) return true;
-  std::wstring text(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, length, text.data(), wide);
+  std::wstring text;
+  if (!names::ToWide(names::CodePage(), name, length, text)) return true;
+  const int wide = static_cast<int>(text.size());
   // Wine cuts a name whose UTF-8 form passes 255 bytes; Windows refuses
   // one of more than 255 characters.
   const int utf8 = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
@@ -210,10 +207,11 @@ bool CFile::ProbeMustComeFirst(const char* oldPath, const char* newPath) {
 }
 
 std::string CFile::NameKey(const char* path) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  const UINT codePage = names::CodePage();
+  const int length = MultiByteToWideChar(codePage, 0, path, -1, nullptr, 0);
   if (length <= 1) return path;
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
+  MultiByteToWideChar(codePage, 0, path, -1, wide.data(), length);
   wide.resize(static_cast<size_t>(length - 1));
   CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   for (wchar_t& c : wide) {
@@ -239,8 +237,8 @@ bool CFile::RefusesNewName(const char* path) {
 namespace {
 
 bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = names::OpenPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const BOOL ok = GetFileInformationByHandle(handle, &info);
   CloseHandle(handle);

@@ -8,6 +8,7 @@
 
 #include "FolderLock.h"
 #include "HeldFolder.h"
+#include "NameCalls.h"
 #include "System.h"
 
 namespace {
@@ -116,9 +117,8 @@ class CCleanUpLock {
 
 bool QueryJournalPlace(const char* dir, CString& place, CPlaceFault& fault) {
   // Windows gives every user a temporary folder of the user's own.
-  char temp[MAX_PATH + 1];
-  const unsigned length = QueryTempPath(temp, sizeof temp);
-  if (length == 0 || length >= sizeof temp) {
+  std::string temp;
+  if (!names::TempPath(temp)) {
     fault = {CPlaceFault::Kind::unusable, "TMP", static_cast<long>(GetLastError())};
     return false;
   }
@@ -128,11 +128,11 @@ bool QueryJournalPlace(const char* dir, CString& place, CPlaceFault& fault) {
     return false;
   }
   // The journal would be one of the files being renamed.
-  if (CFolderLock::Identity(temp) == folder) {
-    fault = {CPlaceFault::Kind::isTheFolder, std::string(temp, length), 0};
+  if (CFolderLock::Identity(temp.c_str()) == folder) {
+    fault = {CPlaceFault::Kind::isTheFolder, temp, 0};
     return false;
   }
-  place = CString(temp, static_cast<int>(length));
+  place = CString(temp);
   return true;
 }
 
@@ -140,8 +140,8 @@ bool IsOwnPlace(const char* /*dir*/) { return false; }
 
 std::string CFolderLock::Identity(const char* dir) {
   // Opening a directory needs the backup flag; nothing is read or written.
-  HANDLE handle = CreateFileA(dir, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = names::OpenPath(dir, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return std::string();
   BY_HANDLE_FILE_INFORMATION info;
   const BOOL known = GetFileInformationByHandle(handle, &info);
@@ -204,25 +204,29 @@ void RemoveLeftOverLocksAndJournals() {
   // copy waits one out.
   CCleanUpLock cleanUp;
   if (!cleanUp.Take(0)) return;
-  char temp[MAX_PATH + 1];
-  const unsigned length = QueryTempPath(temp, sizeof temp);
-  if (length == 0 || length >= sizeof temp) return;
-  const std::string pattern = std::string(temp, length) + kOwnJournalPrefix + "*";
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(pattern.c_str(), &found);
+  std::string temp;
+  if (!names::TempPath(temp)) return;
+  const std::string pattern = temp + kOwnJournalPrefix + "*";
+  WIN32_FIND_DATAW found;
+  HANDLE find = names::FindFirst(pattern.c_str(), found);
   if (find == INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> names;
+  std::vector<std::string> journals;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-  } while (FindNextFileA(find, &found));
+    std::string name;
+    // The journals' names are ASCII: a name that is no text here is none.
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        names::FromWide(CP_UTF8, found.cFileName, static_cast<int>(wcslen(found.cFileName)), name)) {
+      journals.push_back(name);
+    }
+  } while (FindNextFileW(find, &found));
   FindClose(find);
   const size_t prefix = std::string(kOwnJournalPrefix).size();
-  for (const std::string& name : names) {
+  for (const std::string& name : journals) {
     // The listing also matches short names: only the name itself counts.
     if (name.compare(0, prefix, kOwnJournalPrefix) != 0) continue;
     CFolderLock lock;
     if (lock.TakeByIdentity(name.substr(prefix), false) == CFolderLock::Take::taken) {
-      DeleteFileA((std::string(temp, length) + name).c_str());
+      names::DeletePath((temp + name).c_str());
     }
   }
 }

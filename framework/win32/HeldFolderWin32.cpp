@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "HeldFolder.h"
+#include "NameCalls.h"
 #include "Platform.h"
 
 namespace {
@@ -18,14 +19,14 @@ CHeldFolder::Hold CHeldFolder::OpenHandle(const CString& dir, DWORD flags) {
   // rename, remove or replace the folder, so the paths built from its name
   // name this folder for the whole run. Reading and writing stay shared:
   // others may still work in it, as they could before.
-  HANDLE handle = CreateFileA(dir.GetString(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kHeldSharing, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  HANDLE handle = names::OpenPath(dir.GetString(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kHeldSharing,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags);
   // A folder that may not be listed is held by its attributes alone (which
   // keeps nobody from renaming it), and its listing then finds nothing, as
   // it did before.
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    handle = CreateFileA(dir.GetString(), FILE_READ_ATTRIBUTES, kHeldSharing, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    handle = names::OpenPath(dir.GetString(), FILE_READ_ATTRIBUTES, kHeldSharing, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | flags);
   }
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -60,8 +61,8 @@ CHeldFolder::Hold CHeldFolder::OpenBelow(const CHeldFolder& parent, const CStrin
   const CString path = parent.m_prefix + name;
   // Wine opens a Linux link's target even so, and shows the link as a
   // reparse point only in its parent's listing: that is asked too.
-  WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA(path.GetString(), &data);
+  WIN32_FIND_DATAW data;
+  const HANDLE find = names::FindFirst(path.GetString(), data);
   if (find == INVALID_HANDLE_VALUE) {
     Release();
     return Hold::missing;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "NameCalls.h"
 #include "RecordFile.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool WriteWhole(HANDLE handle, const void* data, size_t size, uint64_t offset) {
 
 bool CRecordFile::Create(const char* path) {
   Close(false);
-  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = names::OpenPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return false;
   m_handle = reinterpret_cast<intptr_t>(handle);
   m_used = 0;

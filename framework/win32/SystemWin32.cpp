@@ -1,14 +1,38 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "File.h"
 #include "Mbcs.h"
+#include "NameCalls.h"
 #include "System.h"
 #include "WinApp.h"
 
-unsigned QueryTempPath(char* buffer, unsigned size) { return GetTempPathA(size, buffer); }
+namespace {
 
-unsigned QueryCurrentDirectory(char* buffer, unsigned size) { return GetCurrentDirectoryA(size, buffer); }
+// A system's text as the narrow calls answer: its length, or the size
+// needed when it does not fit.
+unsigned Answer(bool known, const std::string& text, char* buffer, unsigned size) {
+  if (!known) return 0;
+  if (text.size() >= size) return static_cast<unsigned>(text.size() + 1);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<unsigned>(text.size());
+}
+
+}  // namespace
+
+unsigned QueryTempPath(char* buffer, unsigned size) {
+  if (!names::GoWide()) return GetTempPathA(size, buffer);
+  std::string path;
+  return Answer(names::TempPath(path), path, buffer, size);
+}
+
+unsigned QueryCurrentDirectory(char* buffer, unsigned size) {
+  if (!names::GoWide()) return GetCurrentDirectoryA(size, buffer);
+  std::string path;
+  return Answer(names::CurrentDirectory(path), path, buffer, size);
+}
 
 void PumpOneWindowMessage() {
   // A pass without a main window (the command line) has no window to keep
@@ -25,19 +49,16 @@ void PumpOneWindowMessage() {
 bool QueryHistoryDirectory(CString& dir) {
   // The variable first, as the user's environment may point it elsewhere
   // (tests do); a relative one is not taken.
-  char base[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", base, sizeof base);
-  const bool absolute = length > 2 && length < sizeof base &&
+  std::string base;
+  const bool absolute = names::EnvironmentVariable("LOCALAPPDATA", base) && base.size() > 2 &&
                         ((base[1] == ':' && base[2] == '\\') || (base[0] == '\\' && base[1] == '\\'));
-  if (!absolute && SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base) != S_OK) {
-    return false;
-  }
+  if (!absolute && !names::LocalAppDataFolder(base)) return false;
   CString path = CString(base) + "\\Nomvane";
   // The folder under the user's own profile inherits its access: the user's.
-  CreateDirectoryA(path, nullptr);
+  names::MakeDirectory(path);
   path += "\\history";
-  CreateDirectoryA(path, nullptr);
-  const DWORD attributes = GetFileAttributesA(path);
+  names::MakeDirectory(path);
+  const DWORD attributes = names::PathAttributes(path);
   // A link to elsewhere is not the user's own folder.
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -48,8 +69,8 @@ bool QueryHistoryDirectory(CString& dir) {
 }
 
 bool ReadOwnFile(const char* path, std::string& content) {
-  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      names::OpenPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return false;
   content.clear();
   char chunk[65536];
@@ -62,8 +83,8 @@ bool ReadOwnFile(const char* path, std::string& content) {
 
 bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::string& head, std::string& tail,
                      uint64_t* fileSize) {
-  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      names::OpenPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
   bool ok = GetFileSizeEx(handle, &size) != FALSE;
@@ -94,18 +115,16 @@ bool ReadOwnFileEnds(const char* path, size_t headSize, size_t tailSize, std::st
 }
 
 bool RealDirectoryPath(const CString& dir, CString& real) {
-  char full[MAX_PATH * 2];
-  const DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) return false;
+  std::string full;
+  if (!names::FullPathName(dir, full)) return false;
   // A drive's root keeps its separator; 表 and ソ keep their second byte.
-  real = CString(full, LengthWithoutEndSeparators(full, static_cast<int>(length), 3));
+  real = CString(full.c_str(), LengthWithoutEndSeparators(full.c_str(), static_cast<int>(full.size()), 3));
   return true;
 }
 
 CString DirectoryKey(const CString& dir) {
-  char full[MAX_PATH * 2];
-  const DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
-  const std::string path = length > 0 && length < sizeof full ? std::string(full, length) : dir.str();
+  std::string full;
+  const std::string path = names::FullPathName(dir, full) ? full : dir.str();
   const int kept = LengthWithoutEndSeparators(path.c_str(), static_cast<int>(path.size()), 3);
   const std::string key(path, 0, static_cast<size_t>(kept));
   return CFile::NameKey(key.c_str());

@@ -2,6 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "NameCalls.h"
 #include "TextFile.h"
 #include "VolumeCache.h"
 
@@ -95,9 +96,9 @@ std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
     // The pass keeps its journal open for appending; others may still
     // remove or replace it meanwhile (as they could between two opens),
     // which the pass then sees under the path.
-    HANDLE handle = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = names::OpenPath(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_TEXT | _O_WRONLY);
     if (fd < 0) {
@@ -113,8 +114,8 @@ std::FILE* OpenTextStream(const char* path, bool append, CFileState& opened) {
   } else {
     // Reading asks for read access only, so a read-only journal is read as
     // any other; a missing one is created empty.
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = names::OpenPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_TEXT);
     if (fd < 0) {
@@ -144,8 +145,8 @@ bool StreamStateOnVolume(std::FILE* stream, uint64_t volume, CFileState& state) 
 }
 
 bool CFile::GetState(const char* path, CFileState& state) {
-  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = names::OpenPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool ok = PathHandleState(path, handle, state);
   CloseHandle(handle);

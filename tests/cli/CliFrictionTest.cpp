@@ -179,7 +179,7 @@ TEST_F(CliFrictionTest, ShortOptionsAndEncodingNames) {
   EXPECT_EQ(0u, version.out.find("Nomvane Version ")) << version.out;
 
   // Every way of naming code page 932 renames the A after ア, never its
-  // second byte; the UTF-8 names are Linux's.
+  // second byte; every way of naming UTF-8 is taken too.
   for (const char* name : {"cp932", "CP932", "sjis", "SJIS", "shift_jis", "Shift_JIS", "shift-jis", "windows-31j",
                            "Windows-31J", "ms932"}) {
     SCOPED_TRACE(name);
@@ -192,7 +192,7 @@ TEST_F(CliFrictionTest, ShortOptionsAndEncodingNames) {
   for (const char* name : {"utf-8", "UTF-8", "utf8", "UTF8"}) {
     SCOPED_TRACE(name);
     const CliResult result = RunCli({"-n", "--name-encoding", name, folder, "IMG", "pic"});
-    EXPECT_EQ(kWindows ? 2 : 0, result.status) << result.err;
+    EXPECT_EQ(0, result.status) << result.err;
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(CliFrictionTest, TrueReasonsWithTheCountsUnchanged) {
 // but are code page 932: a hint at --name-encoding cp932. A search text
 // that is no UTF-8 is refused under a UTF-8 locale's auto as under utf-8.
 TEST_F(CliFrictionTest, NamesInAnotherEncoding) {
-  if (kWindows) GTEST_SKIP() << "Windows gives every name in its system code page";
+  if (kWindows) GTEST_SKIP() << "Windows names are characters: every one of them has its UTF-8";
   TestDir parent;
   const std::string folder = parent / "sjis";
   MakeDirectory(folder);

@@ -89,24 +89,21 @@ TEST_F(CliTest, RefusalsTouchNothing) {
        {"--name-encoding takes auto, cp932, utf-8 or bytes, not 'latin1'",
         u8"--name-encoding の値は auto、cp932、utf-8、bytes のどれかです ('latin1' ではありません)"},
        true},
+      // Windows: what the pipe's code page has not comes as its escape.
       {"a search text that code page 932 has not", {"--name-encoding", "cp932", d, u8"\U0001F600", "pic"},
-       kWindows ? Said{"the search text '?" "?' cannot be written in the system code page (932)",
-                       u8"置換対象文字列 '?" "?' はシステムのコードページ (932)で表せません"}
+       kWindows ? Said{"the search text '\\U0001F600' cannot be written in code page 932",
+                       u8"置換対象文字列 '\\U0001F600' はコードページ932で表せません"}
                 : Said{u8"the search text '\U0001F600' cannot be written in code page 932",
                        u8"置換対象文字列 '\U0001F600' はコードページ932で表せません"},
        false},
   };
   if (kWindows) {
-    for (const std::string& encoding : {std::string("utf-8"), std::string("bytes")}) {
-      rows.push_back({"an encoding that is not the system's", {"--name-encoding", encoding, d, "IMG", "pic"},
-                      {"--name-encoding " + encoding +
-                           " cannot be used here: Windows gives programs the file names in the system code page "
-                           "(932); use --name-encoding auto",
-                       "--name-encoding " + encoding +
-                           u8" はここでは使えません: Windows はファイル名をシステムのコードページ (932) で渡します。"
-                           u8"--name-encoding auto を使ってください"},
-                      false});
-    }
+    rows.push_back({"bytes, where names are characters", {"--name-encoding", "bytes", d, "IMG", "pic"},
+                    {"--name-encoding bytes cannot be used on Windows, whose file names are characters, not bytes: "
+                     "use --name-encoding auto for every name, or cp932 for the names as the window sees them",
+                     u8"--name-encoding bytes は Windows では使えません (Windows のファイル名はバイト列ではなく文字です)。"
+                     u8"すべての名前には --name-encoding auto、ウィンドウと同じ名前には cp932 を使ってください"},
+                    false});
   } else {
     rows.push_back({"a replacement that is no UTF-8", {"--name-encoding", "utf-8", d, "IMG", "p\xFF"},
                     {"the replacement 'p\\xff' cannot be written in UTF-8", u8"置換文字列 'p\\xff' はUTF-8で表せません"},
@@ -304,14 +301,15 @@ TEST_F(CliTest, NewNameWithAPathSeparatorIsOneAnswerInEveryMode) {
   EXPECT_TRUE(invariant.Holds(2, 0));
 }
 
-// Windows hands a program a name that its code page cannot write only as a
-// likeness ("naïve" as "naive", "한글" as "??"), which no file has: such a
-// file keeps its name and counts as failed, with why, and the pass goes on
-// with every other file; the dry run says the same.
-TEST_F(CliTest, NamesOutsideTheSystemCodePageKeepTheirNamesAndCountAsFailed) {
+// --name-encoding cp932 sees the names as the window does: Windows hands a
+// program a name that code page 932 cannot write only as a likeness
+// ("naïve" as "naive", "한글" as "??"), which no file has: such a file keeps
+// its name and counts as failed, with why, and the pass goes on with every
+// other file; the dry run says the same.
+TEST_F(CliTest, NamesOutsideCodePage932KeepTheirNamesUnderItsView) {
   if (!kWindows) GTEST_SKIP() << "Linux hands every name over as it is";
-  const Said outside = {"failed: its name cannot be written in the system's code page",
-                        u8"失敗: このファイルの名前はシステムのコードページで書けません"};
+  const Said outside = {"failed: its name cannot be written in code page 932 (--name-encoding auto renames it)",
+                        u8"失敗: このファイルの名前はコードページ932で書けません (--name-encoding auto なら名前を変えられます)"};
   const std::vector<std::string> listing = {"??_IMG.txt -> ??_pic.txt: " + outside(), "a_IMG.txt -> a_pic.txt",
                                             "naive_IMG.txt -> naive_pic.txt: " + outside(), "z_IMG.txt -> z_pic.txt"};
   const std::vector<std::string> after = {"a_pic.txt", u8"naïve_IMG.txt", "z_pic.txt", u8"한글_IMG.txt"};
@@ -323,7 +321,7 @@ TEST_F(CliTest, NamesOutsideTheSystemCodePageKeepTheirNamesAndCountAsFailed) {
     }
     const std::vector<std::string> before = ListNamesInUtf8(each.path());
     FolderInvariant check(each.path());
-    std::vector<std::string> args = {"--all", each.path(), "IMG", "pic"};
+    std::vector<std::string> args = {"--all", "--name-encoding", "cp932", each.path(), "IMG", "pic"};
     if (dryRun) args.insert(args.begin(), "--dry-run");
     const CliResult result = RunCli(args);
     ASSERT_TRUE(result.finished);
@@ -373,7 +371,7 @@ TEST_F(CliTest, Cp932Names) {
 }
 
 TEST_F(CliTest, Utf8Names) {
-  if (kWindows) GTEST_SKIP() << "Windows takes only its system code page (refusals above)";
+  if (kWindows) GTEST_SKIP() << "Windows names are characters: none holds bytes that are no UTF-8";
   // ぁ is E3 81 81: read as code page 932, its last byte would take the A.
   MakeFiles(dir, {"\xE3\x81\x81" "A.txt", "bad\xFF.txt"});
   const CliResult asCp932 = RunCli({"--name-encoding", "cp932", dir.path(), "A", "B"});

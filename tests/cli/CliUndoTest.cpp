@@ -399,10 +399,12 @@ TEST_F(CliUndoTest, FoldersEndingInTheSecondByteOfABackslashAreUndone) {
   EXPECT_TRUE(check.Holds(0, 0));
 }
 
-// A history that a pass wrote under code page 932, read where the system
-// code page is 1252 (Wine under C.UTF-8): its names split as they were
-// written, so nothing is damaged; an undo there, where its bytes name other
-// entries, is refused and moves nothing; under 932 again it is undone.
+// Where the system code page is 1252 (Wine under C.UTF-8) the command line
+// still reaches Japanese names (Windows names are characters, and it takes
+// them in UTF-8), and a history that a pass wrote in code page 932 (the
+// window's, or --name-encoding cp932) is read as code page 932: nothing is
+// damaged, and its undo there brings the names back; a pass made there is
+// undone under 932 again.
 TEST_F(CliUndoTest, HistoryOfCodePage932ReadUnderCodePage1252) {
 #ifndef _WIN32
   GTEST_SKIP() << "POSIX names are bytes under any locale";
@@ -411,7 +413,7 @@ TEST_F(CliUndoTest, HistoryOfCodePage932ReadUnderCodePage1252) {
   const std::string folder = dir / so;
   MakeDirectory(folder);
   MakeFile(folder + kPathSeparator + so + "IMG.jpg", "so");
-  ASSERT_EQ(0, Cli({dir / u8"ソ", "IMG", "PIC"}).status);
+  ASSERT_EQ(0, Cli({"--name-encoding", "cp932", dir / u8"ソ", "IMG", "PIC"}).status);
   std::string id;
   for (const std::string& line : Lines(Cli({"--history"}).out)) {
     if (line.find(dir.path() + kPathSeparator + u8"ソ  ") != std::string::npos) id = line.substr(0, line.find(' '));
@@ -419,18 +421,21 @@ TEST_F(CliUndoTest, HistoryOfCodePage932ReadUnderCodePage1252) {
   ASSERT_FALSE(id.empty());
 
   const CliResult history = RunCliUnderCodePage1252({"--history"});
-  EXPECT_EQ(0, history.status);
+  ASSERT_TRUE(history.finished);
+  EXPECT_EQ(0, history.status) << history.err;
   EXPECT_EQ(std::string::npos, history.err.find("damaged history file")) << history.err;
-  const CliResult refused = RunCliUnderCodePage1252({"--undo", id});
-  EXPECT_EQ(2, refused.status) << refused.out << refused.err;
-  EXPECT_EQ("nomvane-cli: pass " + id + " recorded its names in cp932, in which this system reads other characters: "
-            "nothing was moved; undo or redo it where the system reads names in cp932\n",
-            refused.err);
-  EXPECT_TRUE(Exists(folder + kPathSeparator + so + "PIC.jpg"));
-
-  const CliResult undo = Cli({"--undo", id});
+  const CliResult undo = RunCliUnderCodePage1252({"--undo", id});
   EXPECT_EQ(0, undo.status) << undo.out << undo.err;
-  EXPECT_TRUE(Exists(folder + kPathSeparator + so + "IMG.jpg"));
+  EXPECT_EQ((std::vector<std::string>{so + "IMG.jpg"}), ListNames(folder));
+
+  // The folder's own name is no ASCII, which a Linux shell hands on to a
+  // 1252 program only as its likeness: the pass there is over its parent.
+  const CliResult pass = RunCliUnderCodePage1252({"-R", dir.path(), "IMG", "PIC"});
+  EXPECT_EQ(0, pass.status) << pass.out << pass.err;
+  EXPECT_EQ((std::vector<std::string>{so + "PIC.jpg"}), ListNames(folder));
+  const CliResult back = Cli({"--undo", dir.path()});
+  EXPECT_EQ(0, back.status) << back.out << back.err;
+  EXPECT_EQ((std::vector<std::string>{so + "IMG.jpg"}), ListNames(folder));
 #endif
 }
 
