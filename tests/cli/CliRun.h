@@ -110,6 +110,12 @@ CliResult RunCliIntoFullDevice(const std::vector<std::string>& args);
 // whatever its environment says, so the run is started by a Linux shell;
 // only ASCII arguments arrive intact.
 CliResult RunCliUnderCodePage1252(const std::vector<std::string>& args);
+// Windows: the same in a console of this process whose output code page
+// is `codePage` (as chcp sets it): standard error on the console, and
+// standard output too with `outputOnConsole`, else on a pipe (read in
+// that code page). `shown` is what the console shows at the end, in UTF-8.
+CliResult RunCliInConsole(const std::vector<std::string>& args, unsigned codePage, bool outputOnConsole,
+                          std::string& shown);
 #endif
 #ifndef _WIN32
 // POSIX: the same, with a folder's permissions binding the program as they

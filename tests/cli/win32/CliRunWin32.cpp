@@ -134,12 +134,15 @@ class ChildEnvironment {
 
 CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveAfterLines = -1,
               const std::vector<std::string>& environment = {}, const std::function<void()>& beforeReading = nullptr,
-              const wchar_t* programName = L"nomvane-cli.exe", const std::string& input = "NUL") {
+              const wchar_t* programName = L"nomvane-cli.exe", const std::string& input = "NUL",
+              HANDLE outHandle = nullptr) {
   CliResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE outRead, outWrite, errRead = nullptr, errWrite = errHandle;
-  CreatePipe(&outRead, &outWrite, &inherit, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  HANDLE outRead = nullptr, outWrite = outHandle, errRead = nullptr, errWrite = errHandle;
+  if (!outWrite) {
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  }
   if (!errWrite) {
     CreatePipe(&errRead, &errWrite, &inherit, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
@@ -163,7 +166,7 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
     started =
         CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
   }
-  CloseHandle(outWrite);
+  if (!outHandle) CloseHandle(outWrite);
   if (!errHandle) CloseHandle(errWrite);
   CloseHandle(nul);
 
@@ -171,7 +174,7 @@ CliResult Run(const std::vector<std::string>& args, HANDLE errHandle, int leaveA
   if (started) {
     HANDLE errThread = errRead ? CreateThread(nullptr, 0, ReadAll, &errReader, 0, nullptr) : nullptr;
     if (beforeReading) beforeReading();
-    ReadAll(&outReader);
+    if (outRead) ReadAll(&outReader);
     if (leaveAfterLines >= 0) {
       CloseHandle(outRead);
       outRead = nullptr;
@@ -228,6 +231,26 @@ CliResult RunCliIntoReaderThatLeaves(const std::vector<std::string>& args, int l
   return result;
 }
 
+namespace {
+
+// What a console shows, in UTF-8, a line a row.
+std::string Shown(HANDLE console) {
+  std::string shown;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return shown;
+  for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+    std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(console, line.data(), static_cast<DWORD>(line.size()), COORD{0, row}, &got);
+    line.resize(got);
+    line.erase(line.find_last_not_of(L' ') + 1);
+    shown += Utf8(line) + "\n";
+  }
+  return shown;
+}
+
+}  // namespace
+
 // Windows has no device that is always full.
 CliResult RunCliIntoFullDevice(const std::vector<std::string>&) { return CliResult(); }
 
@@ -241,17 +264,24 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, std::string& sh
   HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
   CliResult result = Run(args, console);
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(console, &info)) {
-    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
-      std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
-      DWORD got = 0;
-      ReadConsoleOutputCharacterW(console, line.data(), static_cast<DWORD>(line.size()), COORD{0, row}, &got);
-      line.resize(got);
-      line.erase(line.find_last_not_of(L' ') + 1);
-      shown += Utf8(line) + "\n";
-    }
-  }
+  shown = Shown(console);
+  CloseHandle(console);
+  FreeConsole();
+  return result;
+}
+
+CliResult RunCliInConsole(const std::vector<std::string>& args, unsigned codePage, bool outputOnConsole,
+                          std::string& shown) {
+  FreeConsole();
+  shown.clear();
+  if (!AllocConsole()) return CliResult();
+  SetConsoleOutputCP(codePage);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+  CliResult result =
+      Run(args, console, -1, {}, nullptr, L"nomvane-cli.exe", "NUL", outputOnConsole ? console : nullptr);
+  shown = Shown(console);
   CloseHandle(console);
   FreeConsole();
   return result;
