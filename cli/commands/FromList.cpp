@@ -60,7 +60,10 @@ bool CCommand::ReadList(const CommandOptions& options, int& status) {
     why = ReadStandardInput(m_listText);
   } else {
     std::string path;
-    if (!NameText(options.from, TrNoop("the list '{1}' cannot be written in {2}"), false, path, status)) return false;
+    if (!NameText(options.from, TrNoop("the list '{1}' cannot be written in {2}"), m_terminal.PathsAreNames(), path,
+                  status)) {
+      return false;
+    }
     why = ReadListFile(path, m_listText);
   }
   // Ctrl-C while the list was typed or piped: what came of it is no list.

@@ -2,6 +2,7 @@
 
 #include "ListFile.h"
 #include "Messages.h"
+#include "NameCalls.h"
 
 namespace {
 
@@ -38,12 +39,12 @@ const char* ReadAll(HANDLE handle, std::string& text) {
 
 const char* ReadListFile(const std::string& path, std::string& text) {
   text.clear();
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = names::PathAttributes(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return TrNoop("it is a folder");
   }
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = names::OpenPath(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return Reason(GetLastError());
   const char* why = ReadAll(file, text);
   CloseHandle(file);
