@@ -45,8 +45,11 @@ enum class ProbeResult {
 class CPassFilter {
  public:
   virtual ~CPassFilter() = default;
-  // Whether hidden files take part too. Folders and "." and ".." never do.
+  // Whether hidden files take part too.
   virtual bool TakesHidden() const { return false; }
+  // Whether folders take part too, as entries of their folder's batch
+  // (the command line's --dirs); "." and ".." never do.
+  virtual bool TakesFolders() const { return false; }
   // Whether the file `name` (a target file, or a hidden one when hidden
   // files take part) takes part in the pass.
   virtual bool TakesPart(const CString& name) const = 0;

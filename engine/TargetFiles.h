@@ -14,11 +14,13 @@ inline bool IsTargetFile(const CFileFind& find) {
 }
 
 // A file that a pass with `filter` takes: without one, a target file; with
-// one, a target file (or a hidden file, when the filter takes those) whose
-// name the filter takes.
+// one, a target file (or a hidden one, or a folder, when the filter takes
+// those) whose name the filter takes.
 inline bool TakesPart(const CFileFind& find, const CPassFilter* filter) {
   if (!filter) return IsTargetFile(find);
-  if (find.IsDots() || find.IsDirectory() || (find.IsHidden() && !filter->TakesHidden())) return false;
+  if (find.IsDots() || (find.IsDirectory() && !filter->TakesFolders()) || (find.IsHidden() && !filter->TakesHidden())) {
+    return false;
+  }
   return filter->TakesPart(find.GetFileName());
 }
 

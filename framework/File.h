@@ -33,10 +33,14 @@ struct CFileState {
 // file's number to the next file made. Where both states know when the
 // file was made, its number and that time; elsewhere its number, size and
 // last write, which no write leaves alone, so a file written to since is
-// taken for another one there.
+// taken for another one there. A folder, where no birth time is known, by
+// its number alone.
 inline bool IsSameFileSince(const CFileState& recorded, const CFileState& now) {
   if (now.index != recorded.index || now.directory != recorded.directory) return false;
   if (recorded.born != 0 && now.born != 0) return now.born == recorded.born;
+  // A folder's size and last write change with every rename inside it (an
+  // undo of its contents among them): its number tells.
+  if (recorded.directory) return true;
   return now.size == recorded.size && now.modified == recorded.modified;
 }
 

@@ -84,7 +84,12 @@ CVolumeScope*& InnermostScope() {
 CVolumeScope::CVolumeScope() : m_cache(NewCache()), m_outer(InnermostScope()) { InnermostScope() = this; }
 
 CVolumeScope::~CVolumeScope() {
-  InnermostScope() = m_outer;
+  // Scopes may end in another order than they began (an undo lets go of
+  // each folder once its part is moved): this one leaves the chain where
+  // it is in it.
+  CVolumeScope** link = &InnermostScope();
+  while (*link && *link != this) link = &(*link)->m_outer;
+  if (*link) *link = m_outer;
   DeleteCache(m_cache);
 }
 

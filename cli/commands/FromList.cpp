@@ -37,7 +37,7 @@ const char* WhyRefused(NameListError error) {
     case NameListError::missing:
       return TrNoop("{1}, line {2}: DIR holds no file named '{3}'");
     case NameListError::folder:
-      return TrNoop("{1}, line {2}: '{3}' is a folder; only files are renamed");
+      return TrNoop("{1}, line {2}: '{3}' is a folder (--dirs lets folders take part)");
     case NameListError::hidden:
       return TrNoop("{1}, line {2}: '{3}' is hidden (--hidden lets hidden files take part)");
     case NameListError::none:

@@ -11,7 +11,7 @@ namespace {
 
 const char kSynopsis[] =
     "Usage: nomvane-cli [--first | --all] [--remove] [-e] [-i] [-n | --dry-run] [--no-history]\n"
-    "                   [-R [--max-depth N]] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
+    "                   [-R [--max-depth N]] [--dirs] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--sort natural|name|mtime|size] [--reverse] [--fix-conflicts]\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
     "                   DIR SEARCH [REPLACEMENT]\n"
@@ -40,7 +40,7 @@ const char* const kHelpParts[] = {
            "                     as a pattern: ASCII letters, and with UTF-8 names\n"
            "                     every letter by Unicode's simple case folding\n"),
     TrNoop("  -n, --dry-run      list what the pass would do, one 'old -> new' a line,\n"
-           "                     and rename nothing; without -R nothing in DIR is\n"
+           "                     and rename nothing; nothing in or under DIR is\n"
            "                     written, not even its modification time\n"),
     TrNoop("  --name-encoding E  the character set of the names in DIR:\n"
            "                       auto   the system's (Linux: the locale's character set;\n"
@@ -66,6 +66,9 @@ const char* const kHelpParts[] = {
            "                     one pair of counts for the run. REPLACEMENT may not\n"
            "                     hold a path separator then\n"),
     TrNoop("  --max-depth N      with -R: at most N folders below DIR (0: DIR alone)\n"),
+    TrNoop("  --dirs             folders take part too: their names are matched and\n"
+           "                     renamed as the files' are, in the same batch; with -R\n"
+           "                     a folder is renamed after everything inside it\n"),
     TrNoop("  --hidden           hidden files and folders take part too\n"),
     TrNoop("  --include GLOB     only files whose names match GLOB (* ? [...]); may come\n"
            "                     again. Matched by whole characters of the names'\n"
@@ -111,19 +114,20 @@ const char* const kHelpParts[] = {
     TrNoop("Each file renamed is listed as 'old -> new'; each that could not be renamed\n"
            "as 'old -> new: failed: ' and why. Then come the counts of files renamed and\n"
            "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"
-           "Without -R the files are taken in natural order (IMG_2 before IMG_10) or as\n"
-           "--sort says, and the whole batch is planned before the first rename: a file\n"
-           "may take a name another gives up, a swap goes through a free stand-in name,\n"
-           "and when two files want one name the first in order has it.\n"),
+           "The files are taken in natural order (IMG_2 before IMG_10; with -R each\n"
+           "folder's files before its subfolders) or as --sort says, and each folder's\n"
+           "batch is planned before its first rename: a file may take a name another\n"
+           "gives up, a swap goes through a free stand-in name, and when two files want\n"
+           "one name the first in order has it.\n"),
     "\n",
     TrNoop("Exit status:\n"
            "  0  nothing failed\n"
            "  1  some files were not renamed: the new name was taken, no file can\n"
            "     have it, or the system refused that file's rename\n"
            "  2  the input was refused; nothing was touched\n"
-           "  3  with -R, a file error ended the pass (files renamed before it keep their new\n"
-           "     names), the pass's journal cannot be placed, or another pass works\n"
-           "     on the folder (then nothing is renamed)\n"
+           "  3  the pass's journal cannot be placed, or another pass works on the\n"
+           "     folder (then nothing is renamed), or the history cannot record a rename\n"
+           "     (the renames before it keep their new names)\n"
            "  4  standard output could not be written (a full disk, a closed pipe):\n"
            "     the pass went on to its end, but its listing is lost\n"
            "  With --undo and --redo: 0 every rename undone (redone), 1 some not (listed\n"
@@ -210,6 +214,7 @@ enum LongOnly : int {
   kSort,
   kReverse,
   kFrom,
+  kDirs,
 };
 
 const struct option kLongOptions[] = {
@@ -237,6 +242,7 @@ const struct option kLongOptions[] = {
     {"sort", required_argument, nullptr, kSort},
     {"reverse", no_argument, nullptr, kReverse},
     {"from", required_argument, nullptr, kFrom},
+    {"dirs", no_argument, nullptr, kDirs},
     {nullptr, 0, nullptr, 0},
 };
 // "-": operands come back in their place (code 1), so that nothing is
@@ -308,6 +314,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       case kHidden: options.hidden = true; break;
       case kNoHistory: options.noHistory = true; break;
       case kFixConflicts: options.fixConflicts = true; break;
+      case kDirs: options.dirs = true; break;
       case kMaxDepth:
         if (!ParseDepth(value.text, options.maxDepth)) {
           error = {TrNoop("--max-depth takes a number of folders below DIR (0 or more), not '{1}'"), value.text};
@@ -365,6 +372,11 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   const bool selects = options.recursive || options.hidden || !options.includes.empty() || !options.excludes.empty();
   if (selects && (options.undo || options.redo || options.history)) {
     error = {TrNoop("--recursive, --hidden, --include and --exclude choose the files of a pass, not of --undo or --history"),
+             ""};
+    return false;
+  }
+  if (options.dirs && (options.undo || options.redo || options.history)) {
+    error = {TrNoop("--dirs goes with a pass, not with --undo or --history (an undo takes back the folders a pass renamed)"),
              ""};
     return false;
   }

@@ -38,6 +38,9 @@ struct CommandOptions {
   // folders below DIR (-1: no limit).
   bool recursive = false;
   int maxDepth = -1;
+  // --dirs: folders take part too, as entries of their folder's batch;
+  // with -R a folder is renamed after everything inside it.
+  bool dirs = false;
   bool hidden = false;  // --hidden: hidden files and folders take part too
   // --include GLOB, --exclude GLOB, as given (each may come again).
   std::vector<CommandArgument> includes;

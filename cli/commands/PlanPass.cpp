@@ -11,6 +11,7 @@
 #include "FileException.h"
 #include "FileFind.h"
 #include "FailureReason.h"
+#include "FolderLock.h"
 #include "history/Writer.h"
 #include "Mbcs.h"
 #include "Messages.h"
@@ -76,6 +77,11 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       one.entry.takesPart = TakesPart(find, filter);
       one.hidden = find.IsHidden();
       one.outsideCodePage = find.IsNameOutsideCodePage();
+      // With --dirs: Nomvane's own folder of locks and journals is no
+      // folder of the user's to rename.
+      if (one.entry.takesPart && one.entry.isFolder && IsOwnPlace((dir + kPathSeparator + one.entry.name).GetString())) {
+        one.entry.takesPart = false;
+      }
       listed.push_back(std::move(one));
     }
     find.Close();
@@ -92,9 +98,11 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     std::vector<CString> names;
     names.reserve(listed.size());
     for (const CListed& one : listed) names.push_back(one.entry.name);
-    const auto judge = [&listed, &options](int index) {
+    const auto judge = [&listed, &options, &dir](int index) {
       const CListed& one = listed[static_cast<size_t>(index)];
-      if (one.entry.isFolder) return NameListError::folder;
+      if (one.entry.isFolder && (!options.dirs || IsOwnPlace((dir + kPathSeparator + one.entry.name).GetString()))) {
+        return NameListError::folder;
+      }
       if (one.hidden && !options.hidden) return NameListError::hidden;
       return NameListError::none;
     };

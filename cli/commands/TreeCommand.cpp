@@ -5,6 +5,7 @@
 // folder (its journal, its lock, its counts, its record in the history),
 // listed and counted as one run.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ const char* WhyUnreadable(WalkError error) {
   return TrNoop("the system refuses to list it");
 }
 
+// Whether the folder at `parts` lies below the one at `above`.
+bool IsBelow(const std::vector<CString>& parts, const std::vector<CString>& above) {
+  return above.size() < parts.size() && std::equal(above.begin(), above.end(), parts.begin());
+}
+
 }  // namespace
 
 MessageOperand CCommand::FolderOperand(const CString& dir, const std::vector<CString>& parts) const {
@@ -57,8 +63,8 @@ void CCommand::Tell(const char* message, const std::vector<MessageOperand>& oper
 }
 
 bool CCommand::ChooseFiles(const CommandOptions& options, int& status) {
-  if (!options.hidden && options.includes.empty() && options.excludes.empty()) return true;
-  auto selection = std::make_unique<CFileSelection>(options.hidden);
+  if (!options.hidden && !options.dirs && options.includes.empty() && options.excludes.empty()) return true;
+  auto selection = std::make_unique<CFileSelection>(options.hidden, options.dirs);
   for (const CommandArgument& pattern : options.includes) {
     std::string text;
     if (!NameText(pattern, TrNoop("the pattern '{1}' cannot be written in {2}"), true, text, status)) return false;
@@ -124,9 +130,37 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   // Every folder's pass is recorded in one run, which --undo takes whole.
   CHistoryRun run;
   run.root = dir;
+  // The order of the folders' passes: the walk's; with --dirs each folder
+  // after every folder under it, as its pass renames those, and their
+  // listings kept and written in the walk's order at the end.
+  std::vector<size_t> order;
+  std::vector<size_t> waiting;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != CWalkItem::folder) continue;
+    if (!options.dirs) {
+      order.push_back(i);
+      continue;
+    }
+    while (!waiting.empty() && !IsBelow(items[i].parts, items[waiting.back()].parts)) {
+      order.push_back(waiting.back());
+      waiting.pop_back();
+    }
+    waiting.push_back(i);
+  }
+  order.insert(order.end(), waiting.rbegin(), waiting.rend());
+  std::vector<std::string> listings(options.dirs ? items.size() : 0);
+  const auto keepListing = [&](size_t index) {
+    if (!options.dirs) return;
+    listings[index] = m_output.TakeHeldOut();
+    m_output.HoldOut(false);
+  };
+  const auto writeListings = [&] {
+    for (const std::string& listing : listings) m_output.WriteHeldOut(listing);
+    listings.clear();
+  };
   CTreeHolds holds(dir);
-  for (const CWalkItem& item : items) {
-    if (item.kind != CWalkItem::folder) continue;
+  for (const size_t index : order) {
+    const CWalkItem& item = items[index];
     const CHeldFolder* held = holds.Hold(item);
     if (!held) {
       leftAlone = true;
@@ -141,11 +175,15 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
     job.SetMatcher(matcher);
     m_listing.SetFolder(item.parts, item.path);
     PassOutcome outcome = PassOutcome::done;
+    if (options.dirs) m_output.HoldOut(true);
     try {
       outcome = RunPass(job, options, &run, held);
     } catch (const CHistoryRefusal& unrecorded) {
+      keepListing(index);
+      writeListings();
       return ReportHistoryRefusal(unrecorded, true);
     }
+    keepListing(index);
     int32_t folderRenamed = 0, folderFailed = 0;
     job.GetCounts(&folderRenamed, &folderFailed);
     renamed += folderRenamed;
@@ -162,6 +200,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
       break;
     }
   }
+  writeListings();
   // Once for the whole run: its writers share it and leave this to it.
   if (run.id != 0) PruneHistory();
   m_listing.End();

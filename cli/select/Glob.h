@@ -36,20 +36,23 @@ class CGlob {
   std::vector<Token> m_tokens;
 };
 
-// The files that --include, --exclude and --hidden choose: a file takes
-// part when it matches one of the included patterns (any file, when none
-// is given) and none of the excluded ones.
+// The files that --include, --exclude, --hidden and --dirs choose: a file
+// (with --dirs a folder too) takes part when it matches one of the
+// included patterns (any, when none is given) and none of the excluded
+// ones.
 class CFileSelection : public CPassFilter {
  public:
-  explicit CFileSelection(bool hidden) : m_hidden(hidden) {}
+  explicit CFileSelection(bool hidden, bool folders = false) : m_hidden(hidden), m_folders(folders) {}
   void Include(const std::string& pattern) { m_includes.emplace_back(pattern); }
   void Exclude(const std::string& pattern) { m_excludes.emplace_back(pattern); }
 
   bool TakesHidden() const override { return m_hidden; }
+  bool TakesFolders() const override { return m_folders; }
   bool TakesPart(const CString& name) const override;
 
  private:
   bool m_hidden;
+  bool m_folders;
   std::vector<CGlob> m_includes;
   std::vector<CGlob> m_excludes;
 };

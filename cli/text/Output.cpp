@@ -124,6 +124,24 @@ void COutput::WriteUtf8(OutStream stream, const std::string& utf8) {
       pos += character.size();
     }
   }
+  WriteBytes(stream, bytes);
+}
+
+void COutput::HoldOut(bool hold) { m_holding = hold; }
+
+std::string COutput::TakeHeldOut() {
+  std::string held;
+  held.swap(m_held);
+  return held;
+}
+
+void COutput::WriteHeldOut(const std::string& held) { WriteBytes(OutStream::out, held); }
+
+void COutput::WriteBytes(OutStream stream, const std::string& bytes) {
+  if (stream == OutStream::out && m_holding) {
+    m_held += bytes;
+    return;
+  }
   if (bytes.empty() || (stream == OutStream::out && m_outLost)) return;
   if (stream == OutStream::out && !m_terminal.IsTerminal(OutStream::out)) {
     // Whole lines: a pass interrupted halfway has told every rename it made.

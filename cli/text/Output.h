@@ -59,12 +59,24 @@ class COutput {
   // tried there. The command goes on; it tells the loss at its end.
   bool OutLost() const { return m_outLost; }
 
+  // While held, what goes to standard output is kept, as the stream's
+  // bytes, instead of written; TakeHeldOut hands it over, and WriteHeldOut
+  // writes such bytes later, in another order (a recursive run that
+  // renames folders lists its folders in its order after renaming the
+  // innermost first).
+  void HoldOut(bool hold);
+  std::string TakeHeldOut();
+  void WriteHeldOut(const std::string& held);
+
  private:
   void WriteUtf8(OutStream stream, const std::string& utf8);
+  void WriteBytes(OutStream stream, const std::string& bytes);
 
   const CTerminal& m_terminal;
   std::string m_outBuffer;
   bool m_outLost = false;
+  bool m_holding = false;
+  std::string m_held;
 };
 
 // The text in UTF-8 with the escapes above; `nameEscapes` adds a file

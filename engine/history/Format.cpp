@@ -11,7 +11,7 @@
 namespace {
 
 const char kMagic[] = "nomvane-history";
-const char kVersion[] = "3";
+const char kVersion[] = "4";
 const char kSuffix[] = ".nvh";
 // The first line up to the counter of unrecorded renames, which is
 // rewritten in place.
@@ -206,11 +206,13 @@ bool ParseFirstLine(const std::string& line, CHistoryPass& pass) {
     return false;
   }
   const bool second = f.size() == 3 && f[1] == "2";
-  const bool third = f.size() == 4 && f[1] == kVersion && f[3].size() == 1;
+  // The third format and this one share every line but the folder's
+  // rename, which only this one writes.
+  const bool third = f.size() == 4 && (f[1] == "3" || f[1] == kVersion) && f[3].size() == 1;
   if ((!second && !third) || f[2].size() != kCounterDigits || !Count(f[2], pass.unrecorded)) {
     return Damaged(pass, 1, "a history of an unknown version");
   }
-  pass.version = second ? 2 : 3;
+  pass.version = second ? 2 : f[1] == "3" ? 3 : 4;
   if (third) {
     const char code = f[3][0];
     if (code != '-' && code != 'F' && code != 'H') return Damaged(pass, 1, "an unknown reason to stop");
@@ -279,8 +281,10 @@ bool ParseRecords(CLineReader& lines, CHistoryPass& pass) {
     // Format 2 knew no birth time, nor did format 3 at first: such a
     // record is compared by size and last write (IsSameFileSince).
     const size_t renameFields = f.size() == 8 && pass.version != 2 ? 8 : 7;
-    if (f[0] == "rename" && f.size() == renameFields) {
+    const bool folder = f[0] == "rename-folder" && pass.version >= 4;
+    if ((f[0] == "rename" || folder) && f.size() == renameFields) {
       CHistoryRename rename;
+      rename.state.directory = folder;
       if (!Unescaped(f[1], rename.oldName) || !Unescaped(f[2], rename.newName) ||
           !Number(f[3], rename.state.volume) || !Number(f[4], rename.state.index) ||
           !Number(f[5], rename.state.size) || !Number(f[6], rename.state.modified) ||
@@ -373,7 +377,7 @@ std::string FormatRename(const CString& oldName, const CString& newName, const C
   char numbers[128];
   std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\n",
                 state.volume, state.index, state.size, state.modified, state.born);
-  return "rename\t" + Escaped(oldName) + "\t" + Escaped(newName) + numbers;
+  return (state.directory ? "rename-folder\t" : "rename\t") + Escaped(oldName) + "\t" + Escaped(newName) + numbers;
 }
 
 std::string FormatRefused() { return "refused\n"; }

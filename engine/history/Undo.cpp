@@ -28,9 +28,9 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
   CStackResult result;
   result.otherEncoding = UnreachableEncoding(history, entry);
   if (!result.otherEncoding.IsEmpty()) return result;
-  // Every folder of the entry held, and nothing else running over any of
-  // them, from the start to the end. A folder that is gone has no lock,
-  // and nothing of it can be moved.
+  // Every folder of the entry held (below), and nothing else running over
+  // any of them, while its part is moved. A folder that is gone has no
+  // lock, and nothing of it can be moved.
   std::vector<std::unique_ptr<CPassMedium>> held;
   // Let go of in the reverse order of their opening: a medium's volume
   // scope (CVolumeScope) nests in the ones made before it.
@@ -40,7 +40,10 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       while (!media.empty()) media.pop_back();
     }
   } letGo{held};
-  for (CHistoryPass* member : entry.members) {
+  // The member's folder held: false when it is not its own (damage) or
+  // another run holds it (busy, and the move ends).
+  const auto hold = [&](size_t index, bool& busy) {
+    const CHistoryPass* member = entry.members[index];
     // A pass records its folder's real path: a folder that does not
     // resolve to itself (a link, or a name that leads elsewhere now) is not
     // the one its renames were made in, and none of them is used.
@@ -48,24 +51,42 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
     if (RealDirectoryPath(member->dir, real) && real != member->dir) {
       history.problems.push_back(member->file.str() + ": its folder is not its own real path (" + real.str() + ")");
       result.damaged = true;
-      held.push_back(nullptr);
-      continue;
+      return false;
     }
-    held.push_back(media());
-    const CPassMedium::Start start = held.back()->OpenFolder(member->dir);
-    if (start != CPassMedium::Start::started) {
-      result.busy = member->dir;
-      result.lockUnplaceable = start == CPassMedium::Start::unplaceable;
-      return result;
-    }
+    held[index] = media();
+    const CPassMedium::Start start = held[index]->OpenFolder(member->dir);
+    if (start == CPassMedium::Start::started) return true;
+    result.busy = member->dir;
+    result.lockUnplaceable = start == CPassMedium::Start::unplaceable;
+    busy = true;
+    return false;
+  };
+  // Every folder there now held first, so that a move that another run
+  // keeps from a folder moves nothing; then each let go of and opened
+  // again when its member's turn comes: a pass with --dirs renames the
+  // folders of its other members, and a folder is under its recorded name
+  // only once the members before it are moved.
+  held.resize(entry.members.size());
+  for (size_t index = 0; index < entry.members.size(); ++index) {
+    CString real;
+    if (!RealDirectoryPath(entry.members[index]->dir, real) || real != entry.members[index]->dir) continue;
+    bool busy = false;
+    if (!hold(index, busy) && busy) return result;
   }
+  while (!held.empty()) held.pop_back();
+  held.resize(entry.members.size());
   CHistoryRun run;
   run.root = entry.root;
   std::vector<size_t> order(entry.members.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = undo ? order.size() - 1 - i : i;
   for (const size_t index : order) {
     CHistoryPass& pass = *entry.members[index];
-    if (!held[index] || StateOf(history, pass) == goal) continue;
+    if (StateOf(history, pass) == goal) continue;
+    bool busy = false;
+    if (!hold(index, busy)) {
+      if (busy) break;
+      continue;
+    }
     CPassMedium& medium = *held[index];
     if (!ReadRecords(history, pass)) result.damaged = true;
     result.unknown += pass.unrecorded;
@@ -103,11 +124,12 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       step.from = pass.dir + kPathSeparator + (undo ? rename.newName : rename.oldName);
       step.to = pass.dir + kPathSeparator + (undo ? rename.oldName : rename.newName);
       tell.OnExamined();
-      // A pass renames files only: a record that names a folder (a pass
-      // "over /" once named /tmp) is damage, and the rest of it is not used.
+      // A pass renames folders only by a folder's record (--dirs): a file's
+      // record that names a folder (a pass "over /" once named /tmp) is
+      // damage, and the rest of it is not used.
       CFileState now;
       const bool there = medium.FileState(step.from, now);
-      if (there && now.directory) {
+      if (there && now.directory && !rename.state.directory) {
         history.problems.push_back(pass.file.str() + ": a record names a folder (" +
                                    (undo ? rename.newName : rename.oldName).str() + "), which no pass renames");
         result.damaged = true;
@@ -149,6 +171,9 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       result.steps.push_back(step);
     }
     if (recorder) recorder->Finish();
+    // Let go of: the folder of the member after it may rename this one
+    // (on Windows no held folder can be renamed).
+    held[index].reset();
     if (result.stopped) break;
   }
   // Once for the whole move, as for a run of passes.

@@ -19,6 +19,24 @@ std::string ResultText(unsigned renamed, unsigned failed, Language language) {
   return text;
 }
 
+std::vector<std::string> TreeOf(const std::string& dir) {
+  std::vector<std::string> paths;
+  const auto walk = [&paths](const auto& self, const std::string& folder, const std::string& inside) -> void {
+    for (const std::string& name : ListNames(folder)) {
+      const std::string path = folder + kPathSeparator + name;
+      if (IsDirectory(path) && !IsLink(path)) {
+        paths.push_back(inside + name + "/");
+        self(self, path, inside + name + "/");
+      } else {
+        paths.push_back(inside + name + "=" + ReadWholeFile(path));
+      }
+    }
+  };
+  walk(walk, dir, "");
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;

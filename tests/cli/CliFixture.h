@@ -28,6 +28,10 @@ std::vector<std::string> Sorted(std::vector<std::string> names);
 // The listing lines of an output (all but the result text's two), sorted.
 std::vector<std::string> SortedListing(const std::string& out);
 
+// Everything under `dir` by its path inside it, '/' between folders: a
+// folder as "path/", a file as "path=content"; sorted.
+std::vector<std::string> TreeOf(const std::string& dir);
+
 // What a folder's file failed with: the listing's reason after "old -> new: ".
 extern const Said kTaken;
 

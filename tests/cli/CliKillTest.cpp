@@ -202,6 +202,58 @@ TEST_F(CliKill, PlanWithAChainAndACycleKilledAtEveryCallIsUndoneWhole) {
   }
 }
 
+// A recursive run with --dirs: the files of two folders swapped, then the
+// two folders themselves by their parent's batch, each swap through a
+// stand-in, killed at every call that changes the disk and then undone
+// until the history has nothing left to undo: the tree is exactly as
+// before, no stand-in left, whichever folder's part the kill cut short.
+TEST_F(CliKill, RecursiveRunWithFoldersKilledAtEveryCallIsUndoneWhole) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
+  struct Tree : Trial {
+    Tree() : Trial(0) {
+      MakeDirectory(folder + "/ab");
+      MakeDirectory(folder + "/ba");
+      for (const char* name : {"ab/ab", "ab/ba", "ba/ab", "ab.txt"}) MakeFile(folder + "/" + name, name);
+    }
+  };
+  const auto args = [](const Tree& tree) {
+    return std::vector<std::string>{"-R", "--dirs", "--regex", "--quiet", tree.folder, "^(a|b)(a|b)", "$2$1"};
+  };
+  std::map<std::string, int> calls;
+  {
+    Tree counting;
+    const std::string summary = counting.root / "calls";
+    const CliResult run =
+        RunCliUnder({kStrace, "-f", "-c", "-o", summary, "-e", std::string("trace=") + kDiskCalls}, args(counting),
+                    counting.env);
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"ab/", "ab/ba=ba/ab", "ba.txt=ab.txt", "ba/", "ba/ab=ab/ba", "ba/ba=ab/ab"}),
+              TreeOf(counting.folder));
+    calls = CountCalls(ReadWholeFile(summary));
+    ASSERT_EQ(8, calls["renameat2"]) << "three for each swap, one for each of the other two";
+  }
+  for (const auto& call : calls) {
+    for (int n = 1; n <= call.second; ++n) {
+      SCOPED_TRACE(call.first + " #" + std::to_string(n));
+      Tree trial;
+      const std::vector<std::string> before = TreeOf(trial.folder);
+      const CliResult killed = RunCliUnder({kStrace, "-f", "-o", "/dev/null", "-e", "trace=" + call.first, "-e",
+                                            "inject=" + call.first + ":signal=SIGKILL:when=" + std::to_string(n)},
+                                           args(trial), trial.env);
+      (void)killed;
+      std::string said;
+      for (int undos = 0; undos < 4; ++undos) {
+        const CliResult undo = RunCli({"--undo", "--quiet", trial.folder}, trial.env);
+        ASSERT_TRUE(undo.finished) << undo.err;
+        said += undo.err;
+        if (undo.status != 0) break;
+      }
+      EXPECT_EQ(before, TreeOf(trial.folder)) << "undo said: " << said;
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // The process, started as a user starts it, and ended with SIGKILL after
 // `delay` (a random moment, not a wait for anything).
 void RunAndKill(const std::vector<std::string>& args, const std::vector<std::string>& env,

@@ -101,6 +101,37 @@ TEST_F(CliPlanTest, PlansRunWholeInOneOrderAndAreUndoneExactly) {
   }
 }
 
+// --dirs: a folder is an entry of the batch as a file is: a folder and a
+// file swap through a stand-in, a folder takes a free name; one --undo
+// takes it all back. Without --dirs the folder holds its name, and the
+// file that wants it fails.
+TEST_F(CliPlanTest, DirsPlanFoldersAndFilesAsOneBatch) {
+  MakeDirectory(dir / "ab");
+  MakeFile(dir / "ab" + kPathSeparator + "inner", "inner");
+  MakeDirectory(dir / "cd");
+  MakeFiles(dir, {"ba", "xy.txt"});
+  const std::vector<std::string> before = TreeOf(dir.path());
+  const CliResult files = Cli({"-e", dir.path(), "^(.)(.)$", "$2$1"});
+  EXPECT_EQ(1, files.status) << files.err;
+  EXPECT_EQ("ba -> ab: " + kTaken() + "\n" + ResultText(0, 1), files.out);
+  const CliResult run = Cli({"--dirs", "-e", dir.path(), "^(.)(.)$", "$2$1"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("ab -> ba\nba -> ab\ncd -> dc\n" + ResultText(3, 0), run.out);
+  EXPECT_EQ((std::vector<std::string>{"ab=ba", "ba/", "ba/inner=inner", "dc/", "xy.txt=xy.txt"}), TreeOf(dir.path()));
+  const CliResult undo = Cli({"--undo", "--quiet", dir.path()});
+  EXPECT_EQ(0, undo.status) << undo.err;
+  EXPECT_EQ(before, TreeOf(dir.path()));
+  // The same swap from a list of names.
+  TestDir lists;
+  MakeFile(lists / "swap.txt", "ab\tba\nba\tab\n");
+  const CliResult listed = Cli({"--from", lists / "swap.txt", "--dirs", dir.path()});
+  EXPECT_EQ(0, listed.status) << listed.err;
+  EXPECT_EQ("ab -> ba\nba -> ab\n" + ResultText(2, 0), listed.out);
+  EXPECT_EQ((std::vector<std::string>{"ab=ba", "ba/", "ba/inner=inner", "cd/", "xy.txt=xy.txt"}), TreeOf(dir.path()));
+  EXPECT_EQ(0, Cli({"--undo", "--quiet", dir.path()}).status);
+  EXPECT_EQ(before, TreeOf(dir.path()));
+}
+
 // The JSON totals line comes after every pass, a failed one too.
 TEST_F(CliPlanTest, JsonTotalsComeAfterFailures) {
   MakeFiles(dir, {"xa.jpg", "ax.jpg", "b.jpg", "bx.jpg"});
@@ -120,9 +151,10 @@ TEST_F(CliPlanTest, JsonTotalsComeAfterFailures) {
 }
 
 #ifndef _WIN32
-// The dry run is read-only: under strace no call that writes names
-// anything in or under DIR (the *at calls show their folder by -y), and the
-// folder's modification time stays.
+// The dry run is read-only, of one folder, of a tree and of a tree with
+// its folders: under strace no call that writes names anything in or
+// under DIR (the *at calls show their folder by -y), and the folder's
+// modification time stays.
 TEST_F(CliPlanTest, DryRunWritesNothingUnderTheFolder) {
   const char kStrace[] = "/usr/bin/strace";
   if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
@@ -137,28 +169,40 @@ TEST_F(CliPlanTest, DryRunWritesNothingUnderTheFolder) {
       "trace=openat,open,creat,mkdir,mkdirat,unlink,unlinkat,rename,renameat,renameat2,link,linkat,symlink,"
       "symlinkat,truncate,chmod,fchmodat,chown,fchownat,utimensat,setxattr,lsetxattr,removexattr,mknodat";
   const FolderInvariant check = Invariant(dir.path(), {trace});
-  const CliResult dry = RunCliUnder(
-      {kStrace, "-f", "-y", "-o", trace, "-e", calls},
-      {"-n", "-e", dir.path(), "^(.)(.)(.)$", "$2$3$1"}, {});
-  ASSERT_TRUE(dry.finished) << dry.err;
-  EXPECT_NE(std::string::npos, dry.out.find("abc -> bca")) << dry.out;
-  std::ifstream in(trace);
-  int writes = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(dir.path()) == std::string::npos) continue;
-    const bool opens = line.find("open") != std::string::npos;
-    if (opens && line.find("O_WRONLY") == std::string::npos && line.find("O_RDWR") == std::string::npos &&
-        line.find("O_CREAT") == std::string::npos) {
-      continue;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"-R"}, std::vector<std::string>{"-R", "--dirs"}}) {
+    std::vector<std::string> args = options;
+    for (const std::string& arg : {std::string("-n"), std::string("-e"), dir.path(), std::string("^(.)(.)(.)$"),
+                                   std::string("$2$3$1")}) {
+      args.push_back(arg);
     }
-    ADD_FAILURE() << "a dry run wrote under DIR: " << line;
-    ++writes;
+    std::string shown;
+    for (const std::string& arg : args) shown += " " + arg;
+    SCOPED_TRACE(shown);
+    const CliResult dry = RunCliUnder({kStrace, "-f", "-y", "-o", trace, "-e", calls}, args, {});
+    ASSERT_TRUE(dry.finished) << dry.err;
+    EXPECT_NE(std::string::npos, dry.out.find("abc -> bca")) << dry.out;
+    if (!options.empty()) {
+      EXPECT_NE(std::string::npos, dry.out.find("sub/abc -> sub/bca")) << dry.out;
+    }
+    std::ifstream in(trace);
+    int writes = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(dir.path()) == std::string::npos) continue;
+      const bool opens = line.find("open") != std::string::npos;
+      if (opens && line.find("O_WRONLY") == std::string::npos && line.find("O_RDWR") == std::string::npos &&
+          line.find("O_CREAT") == std::string::npos) {
+        continue;
+      }
+      ADD_FAILURE() << "a dry run wrote under DIR: " << line;
+      ++writes;
+    }
+    EXPECT_EQ(0, writes);
+    struct stat now {};
+    ASSERT_EQ(0, stat(dir.path().c_str(), &now));
+    EXPECT_EQ(was.st_mtim.tv_sec, now.st_mtim.tv_sec);
+    EXPECT_EQ(was.st_mtim.tv_nsec, now.st_mtim.tv_nsec);
   }
-  EXPECT_EQ(0, writes);
-  struct stat now {};
-  ASSERT_EQ(0, stat(dir.path().c_str(), &now));
-  EXPECT_EQ(was.st_mtim.tv_sec, now.st_mtim.tv_sec);
-  EXPECT_EQ(was.st_mtim.tv_nsec, now.st_mtim.tv_nsec);
   EXPECT_TRUE(check.Holds(0, 0));
 }
 #endif

@@ -152,6 +152,57 @@ TEST_F(CliTreeTest, FoldersAndFilesComeInNaturalOrderEachFolderBeforeItsSubfolde
   EXPECT_TRUE(invariant.Holds(6, 1));
 }
 
+// --dirs: folders are entries of their folder's batch, each renamed after
+// everything inside it; the listing keeps the run's order (each folder's
+// entries, then its subfolders'), the dry run lists what the run does, and
+// undo and redo take the whole run back and forward, the folders' renames
+// and their contents' each in the order that finds them.
+TEST_F(CliTreeTest, DirsRenameFoldersAfterTheirContentsAndUndoAndRedoTheRunWhole) {
+  for (const char* folder : {"IMG_a", "IMG_a/IMG_b", "c"}) MakeDirectory(dir / Native(folder));
+  for (const char* file : {"IMG_1.jpg", "IMG_a/IMG_2.jpg", "IMG_a/IMG_b/IMG_3.jpg", "c/IMG_4.jpg"}) {
+    MakeFile(dir / Native(file), file);
+  }
+  const std::vector<std::string> before = TreeOf(dir.path());
+  const std::vector<std::string> after = {"c/",
+                                          "c/pic_4.jpg=c/IMG_4.jpg",
+                                          "pic_1.jpg=IMG_1.jpg",
+                                          "pic_a/",
+                                          "pic_a/pic_2.jpg=IMG_a/IMG_2.jpg",
+                                          "pic_a/pic_b/",
+                                          "pic_a/pic_b/pic_3.jpg=IMG_a/IMG_b/IMG_3.jpg"};
+  const std::string listing = Native("IMG_1.jpg -> pic_1.jpg\n"
+                                     "IMG_a -> pic_a\n"
+                                     "c/IMG_4.jpg -> c/pic_4.jpg\n"
+                                     "IMG_a/IMG_2.jpg -> IMG_a/pic_2.jpg\n"
+                                     "IMG_a/IMG_b -> IMG_a/pic_b\n"
+                                     "IMG_a/IMG_b/IMG_3.jpg -> IMG_a/IMG_b/pic_3.jpg\n") +
+                              ResultText(6, 0);
+  const CliResult dry = Cli({"-R", "--dirs", "-n", dir.path(), "IMG", "pic"});
+  EXPECT_EQ(0, dry.status) << dry.err;
+  EXPECT_EQ(listing, dry.out);
+  EXPECT_EQ(before, TreeOf(dir.path()));
+  const CliResult run = Cli({"-R", "--dirs", dir.path(), "IMG", "pic"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(listing, run.out);
+  EXPECT_EQ(after, TreeOf(dir.path()));
+  EXPECT_FALSE(Exists(journal));
+
+  const struct {
+    const char* move;
+    const std::vector<std::string>& tree;
+  } moves[] = {{"--undo", before}, {"--redo", after}, {"--undo", before}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.move);
+    const CliResult done = Cli({move.move, "--quiet", dir.path()});
+    EXPECT_EQ(0, done.status) << done.err;
+    EXPECT_EQ(move.tree, TreeOf(dir.path()));
+  }
+  // Without --dirs no folder takes part, with -R or without.
+  const CliResult files = Cli({"-R", "--include", "IMG_a*", dir.path(), "IMG", "pic"});
+  EXPECT_EQ(2, files.status) << files.out;
+  EXPECT_EQ(before, TreeOf(dir.path()));
+}
+
 TEST_F(CliTreeTest, MaxDepthCountsFoldersBelowDir) {
   MakeTree();
   FolderInvariant invariant(dir.path(), {outside.path()});
@@ -207,6 +258,9 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
   };
   std::vector<Row> rows = {
       {{"-R", d, "IMG", "b/IMG"}, separatorRefused()},
+      {{"--dirs", "--undo", d},
+       Said{"--dirs goes with a pass, not with --undo or --history (an undo takes back the folders a pass renamed)",
+            u8"--dirs は置換に使うもので、--undo や --history には使えません (取り消しはその置換が変えたフォルダーの名前も元に戻します)"}()},
       {{"-R", "--all", d, "IMG", "../"}, separatorRefused()},
       {{"--max-depth", "1", d, "IMG", "x"},
        Said{"--max-depth goes with --recursive", u8"--max-depth は --recursive と一緒に使います"}()},
@@ -260,6 +314,37 @@ TEST_F(CliTreeTest, RunIsUndoneWholeAlsoWhenKilledInItsMiddle) {
     const CliResult back = Cli({"--undo", dir.path()});
     EXPECT_EQ(0, back.status) << back.out << back.err;
     EXPECT_TRUE(invariant.Holds(0, 0));
+  }
+}
+
+// A recursive run with --dirs (the files of two folders swapped, then the
+// two folders themselves by their parent's batch) killed just before and
+// just after each of its renames, through the test build's seam (under
+// Wine the Wine server makes the renames, where strace cannot stop them),
+// and undone until nothing is left to undo: the tree is as it was.
+TEST_F(CliTreeTest, RunWithFoldersKilledAtEachRenameIsUndoneWhole) {
+  const auto make = [this] {
+    for (const char* folder : {"ab", "ba"}) MakeDirectory(dir / folder);
+    for (const char* file : {"ab/ab", "ab/ba", "ba/ab", "ab.txt"}) MakeFile(dir / Native(file), file);
+  };
+  make();
+  const std::vector<std::string> before = TreeOf(dir.path());
+  const std::vector<std::string> args = {"-R", "--dirs", "-e", "--quiet", dir.path(), "^(a|b)(a|b)", "$2$1"};
+  for (const char* point : {"renaming:", "renamed:"}) {
+    for (int n = 1; n <= 8; ++n) {
+      const std::string at = point + std::to_string(n);
+      SCOPED_TRACE("killed at " + at);
+      const CliResult killed = RunSeamedCli(args, at);
+      EXPECT_NE(0, killed.status) << "the seam ends the run";
+      std::string said;
+      for (int undos = 0; undos < 4; ++undos) {
+        const CliResult undo = Cli({"--undo", "--quiet", dir.path()});
+        said += undo.err;
+        if (undo.status != 0) break;
+      }
+      EXPECT_EQ(before, TreeOf(dir.path())) << said;
+      if (HasFailure()) return;
+    }
   }
 }
 

@@ -703,6 +703,9 @@ TEST(FileIdentityTest, BirthTimeTellsTheFileWhereBothStatesKnowIt) {
       {"no birth time now: size and write", recorded, with([](CFileState& s) { s.born = 0; }), true},
       {"no birth time now, written to", recorded, with([](CFileState& s) { s.born = 0, s.modified = 200; }), false},
       {"none recorded (format 2), unchanged", with([](CFileState& s) { s.born = 0; }), recorded, true},
+      {"a folder without birth times, its contents renamed since: its number",
+       with([](CFileState& s) { s.born = 0, s.directory = true; }),
+       with([](CFileState& s) { s.born = 0, s.directory = true, s.size = 20, s.modified = 200; }), true},
       {"none recorded (format 2), touched", with([](CFileState& s) { s.born = 0; }),
        with([](CFileState& s) { s.modified = 200; }), false},
   };
@@ -710,6 +713,42 @@ TEST(FileIdentityTest, BirthTimeTellsTheFileWhereBothStatesKnowIt) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.same, IsSameFileSince(row.recorded, row.now));
   }
+}
+
+// The third format's files are undone as this one's; a folder is taken
+// back only by a folder's record ("rename-folder", which only this format
+// writes), a file never by one.
+TEST_F(HistoryTest, HistoryOfFormat3IsUndoneAndAFolderOnlyByAFoldersRecord) {
+  MakeFiles({"new1", "new3"});
+  MakeDirectory(folder + kPathSeparator + "new2");
+  MakeFile(folder + kPathSeparator + "new2" + kPathSeparator + "inside", "inside");
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(folder, real));
+  const auto rename = [&](const char* kind, const std::string& number) {
+    CFileState s;
+    EXPECT_TRUE(CFile::GetState((folder + kPathSeparator + "new" + number).c_str(), s));
+    return std::string(kind) + "\told" + number + "\tnew" + number + "\t" + std::to_string(s.volume) + "\t" +
+           std::to_string(s.index) + "\t" + std::to_string(s.size) + "\t" + std::to_string(s.modified) + "\t" +
+           std::to_string(s.born) + "\n";
+  };
+  const auto head = [&](const char* version, uint64_t sequence) {
+    return std::string("nomvane-history\t") + version + "\t0000000000\t-\npass\t" + std::to_string(sequence) +
+           "\tpass\t1000\t" + real.str() + "\tauto\told\tnew\t0\t0\t" + std::to_string(sequence) + "\t" +
+           real.str() + "\n";
+  };
+  MakeFile(HistoryDir() + kPathSeparator + Padded(1) + "-" + Padded(1) + ".nvh",
+           head("3", 1) + rename("rename", "1") + "end\t1\t0\t0\t0\t1\n");
+  // A folder's record for a file, and the folder's own.
+  MakeFile(HistoryDir() + kPathSeparator + Padded(2) + "-" + Padded(2) + ".nvh",
+           head("4", 2) + rename("rename-folder", "3") + rename("rename-folder", "2") + "end\t2\t0\t0\t0\t2\n");
+  const Move second = Stack(CStackMove::undo);
+  EXPECT_TRUE(second.problems.empty()) << second.problems[0];
+  EXPECT_EQ((Folder{{"new1", "new1"}, {"new3", "new3"}, {"old2", ""}}), Contents(folder))
+      << "the folder back, the file its record took for a folder left alone";
+  const Move first = Stack(CStackMove::undo);
+  EXPECT_TRUE(first.problems.empty()) << first.problems[0];
+  EXPECT_EQ((Folder{{"new3", "new3"}, {"old1", "new1"}, {"old2", ""}}), Contents(folder));
+  EXPECT_EQ(std::vector<std::string>{"inside"}, ListNames(folder + kPathSeparator + "old2"));
 }
 
 TEST_F(HistoryTest, HistoryOfFormat2IsUndoneByNumberSizeAndLastWrite) {

@@ -20,9 +20,10 @@
 // written as "%XX" (two upper-case hex digits), so that no name can break a
 // line:
 //
-//   nomvane-history<TAB>3<TAB>UNRECORDED<TAB>STOP
+//   nomvane-history<TAB>4<TAB>UNRECORDED<TAB>STOP
 //   pass<TAB>SEQUENCE<TAB>KIND<TAB>MILLISECONDS<TAB>DIR<TAB>ENCODING<TAB>SEARCH<TAB>REPLACEMENT<TAB>MODE<TAB>TARGET<TAB>RUN<TAB>ROOT
 //   rename<TAB>OLD NAME<TAB>NEW NAME<TAB>VOLUME<TAB>INDEX<TAB>SIZE<TAB>MODIFIED<TAB>BORN
+//   rename-folder<TAB>OLD NAME<TAB>NEW NAME<TAB>VOLUME<TAB>INDEX<TAB>SIZE<TAB>MODIFIED<TAB>BORN
 //   refused
 //   kept<TAB>NAME NOW<TAB>NAME WANTED<TAB>WHY
 //   ...
@@ -43,8 +44,10 @@
 // system code page), by which a reader under any code page splits the
 // names; older files may say "auto", the system's, unnamed. MODE is 1 for
 // every occurrence, 0 for the first. SEARCH is empty only where the new
-// names came from a list (the command line's --from), REPLACEMENT then too. The names are files directly in DIR;
-// a record naming anything else (a folder, an entry elsewhere) is damaged,
+// names came from a list (the command line's --from), REPLACEMENT then too.
+// The names are files directly in DIR, or with "rename-folder" folders
+// directly in DIR (a pass with --dirs); a record naming anything else (a
+// folder by "rename", an entry elsewhere) is damaged,
 // and so is an entry whose DIR or ROOT is spelled otherwise than the
 // system spells a real folder ("." or ".." parts; a DIR that an undo finds
 // is not its own real path, such as a link). VOLUME, INDEX, SIZE, MODIFIED
@@ -73,6 +76,8 @@
 // the order of their ENDED (a pass that ran long is as new as its end),
 // never the clock's.
 //
+// Files of the third format ("nomvane-history<TAB>3", the same lines
+// without "rename-folder") are read and undone as this one's.
 // Files of the second format ("nomvane-history<TAB>2<TAB>UNRECORDED", no
 // STOP, an end line without ENDED: it ended at its own sequence number;
 // renames without BORN, compared as where BORN is 0) are read and undone as
