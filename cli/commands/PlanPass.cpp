@@ -40,9 +40,11 @@ struct CListed {
 PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps,
                               const CommandOptions& options) {
   const bool dryRun = options.dryRun;
-  // The folder held and locked, and the journal of the pass's own kept as
-  // the live walk keeps it, so that a pass, a dry run and an undo over one
-  // folder never interleave and each refuses alike.
+  // The folder held and locked, so that a pass, a dry run and an undo over
+  // one folder never interleave and each refuses alike. The journal's
+  // start places it and takes away one that a killed run left; the plan,
+  // which lists the folder once, has nothing to write into it (a live walk
+  // keeps there what it renamed, not to meet a file twice).
   const CString& journal = job.m_strJournal;
   CPassMedium::Start start = medium.OpenFolder(job.m_strDir);
   if (start == CPassMedium::Start::started) start = medium.StartJournal(journal);
@@ -267,7 +269,6 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       }
       if (made) {
         steps.OnRenamed(from, to);
-        medium.JournalAppend(to);
       } else {
         steps.OnFailed(from, to, ProbeResult::taken);
       }

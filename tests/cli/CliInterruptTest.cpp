@@ -131,7 +131,8 @@ TEST_F(CliInterruptTest, AnUndoStoppedBySignalEndsItsRecordAndTheNextUndoFinishe
 }
 
 // A pass killed in its middle (SIGKILL at its 20th rename) leaves its
-// journal and its lock file; the next run of the program, over another
+// lock file (and no journal: the plan keeps none; one is put there as a
+// killed live walk leaves it); the next run of the program, over another
 // folder, removes both, and the undo still brings the folder back. Every
 // run sees places of the test's own as the user's (a mount namespace of
 // its own over /run/lock and /tmp/nomvane-UID), so that no other run of
@@ -158,8 +159,10 @@ TEST_F(CliInterruptTest, WhatAKilledPassLeftGoesWithTheNextRun) {
       {"--quiet", "--all", folder, "IMG", "pic"}, env);
   (void)killed;
   EXPECT_EQ(19, CountStartingWith(folder, "pic_")) << "killed at its 20th rename";
-  EXPECT_TRUE(Exists(journal)) << "the killed pass's journal is left";
-  EXPECT_TRUE(Exists(lockFile)) << "and its lock file";
+  EXPECT_FALSE(Exists(journal)) << "a planned pass keeps no journal";
+  EXPECT_TRUE(Exists(lockFile)) << "the killed pass's lock file is left";
+  // As a killed live walk leaves its journal (an earlier version's pass).
+  MakeFile(journal, folder + "/pic_1.jpg\n");
   TestDir other;
   MakeFile(other / "IMG_1.jpg", "1");
   FolderInvariant otherInvariant(other.path());

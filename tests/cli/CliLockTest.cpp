@@ -130,8 +130,10 @@ TEST_F(CliLockTest, OnePassPerFolderWhateverTheEnvironmentSaysAndOtherFoldersRun
   const std::string tempOfA = envs / (kWindows ? "a-TMP" : "a-TMPDIR");
   HeldCli first({"--all", Held(), "IMG", "pic"}, envA);
   ASSERT_TRUE(WaitUntil([&] { return AnyNameStartsWith(Held(), "pic_"); })) << "the first pass never began";
+  // The plan lists the folder once: nothing of the pass's is kept in a
+  // journal for anything beside it to find or remove.
   const std::string journal = JournalOf(Held(), tempOfA);
-  EXPECT_TRUE(Exists(journal)) << journal;
+  EXPECT_FALSE(Exists(journal)) << journal;
 
   // The first run's environment with one thing changed, or the other
   // run's whole; each time a pass (or an undo of the running pass, which
@@ -174,7 +176,7 @@ TEST_F(CliLockTest, OnePassPerFolderWhateverTheEnvironmentSaysAndOtherFoldersRun
     }
   }
   EXPECT_FALSE(AnyNameStartsWith(Held(), "photo")) << "nothing renamed over the running pass";
-  EXPECT_TRUE(Exists(journal)) << "the running pass keeps its journal, whatever ran beside it";
+  EXPECT_FALSE(Exists(journal)) << "nothing that ran beside the pass left a journal of its folder";
 
   const CliResult& done = first.Finish();
   EXPECT_EQ(0, done.status) << done.err;
@@ -237,8 +239,8 @@ int AsNobody(const std::string& command) {
 
 // In a temporary directory that every user shares, as /tmp is, another
 // user can take the directory's lock and leave a journal of the window's
-// name there: neither blocks this user's pass, and the pass's own journal
-// lies where the other user cannot read it.
+// name there: neither blocks this user's pass, which keeps nothing in that
+// directory, and whose own place the other user cannot enter.
 TEST_F(CliLockTest, AnotherUserCanNeitherBlockAPassNorReadItsJournal) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to be another user";
   TestDir shared;
@@ -265,14 +267,14 @@ TEST_F(CliLockTest, AnotherUserCanNeitherBlockAPassNorReadItsJournal) {
   struct stat st;
   ASSERT_EQ(0, lstat(place.c_str(), &st)) << "the pass runs";
   EXPECT_EQ(0700u, st.st_mode & 07777u);
-  EXPECT_TRUE(Exists(journal)) << journal;
-  EXPECT_NE(0, AsNobody("ls " + place + " || exit 1; cat " + journal + " >/dev/null")) << "read by another user";
+  EXPECT_FALSE(Exists(journal)) << "a planned pass keeps no journal";
+  EXPECT_NE(0, AsNobody("ls " + place)) << "entered by another user";
   EXPECT_EQ(std::vector<std::string>{"_____tmp_____"}, ListNames(shared.path()));
 
   const CliResult& done = pass.Finish();
   EXPECT_EQ(0, done.status) << done.err;
   EXPECT_TRUE(held.Holds(heldFiles, 0));
-  EXPECT_FALSE(Exists(journal)) << "the journal goes with the pass";
+  EXPECT_FALSE(Exists(journal));
 }
 
 // Another user made the user's place for locks first (/run/lock is a
