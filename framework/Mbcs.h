@@ -28,7 +28,8 @@ void SetCharRule(CharRule rule);
 // The character set of every name and path that the framework's file calls
 // take and give, for the rest of the process, chosen once by a front end
 // that chooses (the command line's --name-encoding), with the rule of its
-// characters; `rule` is cp932 or utf8. POSIX names are bytes in any set:
+// characters; `rule` is cp932 or utf8 (`system` goes back to the system's,
+// as a test that chose one does). POSIX names are bytes in any set:
 // only the rule changes. Windows names are characters: every path is
 // converted between the set and the system's own names, so that UTF-8
 // reaches every name the file system holds, and paths of any length. A

@@ -29,7 +29,7 @@ std::string SystemEncodingName() {
 
 void ChooseNameCharset(CharRule rule) {
   SetCharRule(rule);
-  names::UseCodePage(rule == CharRule::utf8 ? CP_UTF8 : 932);
+  names::UseCodePage(rule == CharRule::utf8 ? CP_UTF8 : rule == CharRule::cp932 ? 932 : 0);
 }
 
 // The names' set as the front end chose it, or the system code page of the

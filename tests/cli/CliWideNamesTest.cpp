@@ -208,6 +208,25 @@ TEST_F(CliWideNamesTest, TextsOutsideTheSystemCodePageAndANameTooLongForWine) {
   EXPECT_EQ(back, NamesAndContents(folder));
 }
 
+// Killed just before or after any of its renames (the test-only build's
+// seam), a pass over such names is undone exactly: its history holds them
+// in UTF-8.
+TEST_F(CliWideNamesTest, PassKilledAtAnyRenameIsUndoneExactly) {
+  MakeAll(folder, kNames);
+  const std::vector<std::string> before = NamesAndContents(folder);
+  for (const char* kill : {"renaming:1", "renamed:1", "renaming:4", "renamed:6"}) {
+    SCOPED_TRACE(kill);
+    const CliResult killed = RunSeamedCli({dir.path(), "_IMG", "_pic"}, kill);
+    EXPECT_NE(0, killed.status);
+    if (std::string(kill).compare(0, 8, "renamed:") == 0) {
+      EXPECT_NE(before, NamesAndContents(folder)) << "killed after a rename";
+    }
+    const CliResult undo = Cli({"--undo", dir.path()});
+    EXPECT_EQ(0, undo.status) << undo.out << undo.err;
+    EXPECT_EQ(before, NamesAndContents(folder));
+  }
+}
+
 // Patterns and letter case judge UTF-8 characters: "." is a whole emoji
 // (two UTF-16 units, four bytes), -i folds É to é.
 TEST_F(CliWideNamesTest, PatternsAndLetterCaseTakeWholeCharacters) {

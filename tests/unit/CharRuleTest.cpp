@@ -13,7 +13,7 @@ namespace {
 
 class CharRuleTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetCharRule(CharRule::system); }
+  void TearDown() override { ChooseNameCharset(CharRule::system); }
 };
 
 TEST_F(CharRuleTest, SearchBeginsOnlyWhereTheRulesCharactersBegin) {
@@ -121,6 +121,39 @@ TEST_F(CharRuleTest, CharsetNamesGiveTheirRules) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(static_cast<int>(row.rule), static_cast<int>(CharRuleOfCharset(row.name)));
+  }
+}
+
+// A history's names in the chosen set: POSIX keeps their bytes, which name
+// the same entries under any locale; Windows converts them by their
+// characters (the test's Wine: system code page 932), and tells a name
+// that has no form in the chosen set.
+TEST_F(CharRuleTest, RecordedNamesAreReadInTheChosenCharacterSet) {
+  struct Row {
+    const char* name;
+    CharRule chosen;
+    const char* encoding;
+    std::string recorded;
+    bool converted;  // on Windows
+    std::string windows;
+  };
+  const Row rows[] = {
+      {"code page 932 into UTF-8", CharRule::utf8, "cp932", "\x83\x5C\x95\x5C", true, u8"ソ表"},
+      {"the system's, unnamed, into UTF-8", CharRule::utf8, "auto", "\x83\x5C", true, u8"ソ"},
+      {"code page 1252 into UTF-8", CharRule::utf8, "cp1252", "caf\xE9", true, u8"café"},
+      {"UTF-8 stays", CharRule::utf8, "utf-8", u8"한글", true, u8"한글"},
+      {"a lone lead byte has no character", CharRule::utf8, "cp932", "a\x83", false, "a\x83"},
+      {"UTF-8 into code page 932", CharRule::cp932, "utf-8", u8"ソ", true, "\x83\x5C"},
+      {"Korean has no form in code page 932", CharRule::cp932, "utf-8", u8"한", false, u8"한"},
+      {"UTF-8 into the window's system code page", CharRule::system, "utf-8", u8"表", true, "\x95\x5C"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ChooseNameCharset(row.chosen);
+    std::string text = row.recorded;
+    const bool converted = RecodeNameHere(row.encoding, text);
+    EXPECT_EQ(kWindowsBuild ? row.converted : true, converted);
+    EXPECT_EQ(kWindowsBuild ? row.windows : row.recorded, text);
   }
 }
 
