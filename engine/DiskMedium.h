@@ -50,6 +50,9 @@ class CDiskMedium : public CPassMedium {
   ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override;
   bool FileState(const CString& path, CFileState& state) override { return m_folder.GetState(path, state); }
   bool IsSameFile(const CString& a, const CString& b) override { return m_folder.IsSameFile(a, b); }
+  bool ReadStart(const CString& path, size_t most, std::string& bytes, long& error) override {
+    return m_folder.ReadStart(path, most, bytes, error);
+  }
 
   // The folder held and its lock taken, for every medium that opens one:
   // `dir` resolved, or a second hold of `heldAs` (HoldAs).

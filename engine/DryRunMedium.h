@@ -48,6 +48,10 @@ class CDryRunMedium : public CPassMedium {
   bool FileState(const CString& path, CFileState& state) override;
   // As the disk answers it now.
   bool IsSameFile(const CString& a, const CString& b) override { return m_folder.IsSameFile(a, b); }
+  // The disk's file, read as the pass reads it: reading writes nothing.
+  bool ReadStart(const CString& path, size_t most, std::string& bytes, long& error) override {
+    return m_folder.ReadStart(path, most, bytes, error);
+  }
 
  private:
   ProbeResult ProbePattern(const CString& path) const;

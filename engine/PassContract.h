@@ -6,7 +6,9 @@
 // simulation, the history and its listing.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "CString.h"
 #include "File.h"
@@ -120,6 +122,13 @@ class CPassMedium {
   // listed in its own folder; the entry under a new name that differs in
   // letter case alone).
   virtual bool IsSameFile(const CString& a, const CString& b) = 0;
+  // The first `most` bytes of the file under the path (all of it when it is
+  // shorter), for what a replacement reads of a file before the plan
+  // renames anything (a photo's EXIF date): opened for reading alone and
+  // never written. Only a regular file on a disk is read: a symbolic link
+  // (not followed), a pipe or a device gives no bytes and true. False, with
+  // the system's error code, when the file cannot be opened or read.
+  virtual bool ReadStart(const CString& path, size_t most, std::string& bytes, long& error) = 0;
 
  protected:
   const CHeldFolder* m_heldAs = nullptr;
@@ -147,6 +156,9 @@ class CForwardingMedium : public CPassMedium {
   }
   bool FileState(const CString& path, CFileState& state) override { return m_inner.FileState(path, state); }
   bool IsSameFile(const CString& a, const CString& b) override { return m_inner.IsSameFile(a, b); }
+  bool ReadStart(const CString& path, size_t most, std::string& bytes, long& error) override {
+    return m_inner.ReadStart(path, most, bytes, error);
+  }
 
  protected:
   CPassMedium& Inner() { return m_inner; }

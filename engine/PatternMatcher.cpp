@@ -154,6 +154,7 @@ bool CPatternMatcher::Compile(const CString& search, const CString& replacement,
     return false;
   }
   m_regexMode = settings.regex;
+  m_variables = settings.variables;
   if (!settings.regex) {
     m_replacement.SetLiteral(replacement, m_rule);
     return true;
@@ -178,17 +179,20 @@ CPatternGroups CPatternMatcher::Groups() const {
 bool CPatternMatcher::ReadReplacement(const CString& replacement, CMatcherRefusal& refusal) {
   using Fault = CMatcherRefusal::Fault;
   using Reason = CReplacementRefusal::Fault;
-  if (m_replacement.Parse(replacement, m_rule, CReplacement::Syntax::groups, Groups(), refusal.replacement)) {
-    return true;
-  }
+  const CReplacement::Syntax syntax = m_variables ? CReplacement::Syntax::full : CReplacement::Syntax::groups;
+  if (m_replacement.Parse(replacement, m_rule, syntax, Groups(), refusal.replacement)) return true;
   const CReplacementRefusal& reason = refusal.replacement;
   refusal.detail = reason.detail;
   refusal.groups = reason.groups;
-  // The groups' syntax refuses only these.
-  refusal.fault = reason.fault == Reason::groupBeyond     ? Fault::groupBeyond
-                  : reason.fault == Reason::groupName     ? Fault::groupName
-                  : reason.fault == Reason::unclosedBrace ? Fault::unclosedBrace
-                                                          : Fault::strayDollar;
+  // The groups' syntax refuses only these (an unclosed brace there is a
+  // "${"); the full one also the rest.
+  const bool dollarBrace = reason.fault == Reason::unclosedBrace &&
+                           replacement.str().compare(static_cast<size_t>(reason.position), 2, "${") == 0;
+  refusal.fault = reason.fault == Reason::groupBeyond   ? Fault::groupBeyond
+                  : reason.fault == Reason::groupName   ? Fault::groupName
+                  : dollarBrace                         ? Fault::unclosedBrace
+                  : reason.fault == Reason::strayDollar ? Fault::strayDollar
+                                                        : Fault::replacementSyntax;
   return false;
 }
 

@@ -23,6 +23,9 @@ struct CMatcherRefusal {
     groupName,            // `detail` is the name
     unclosedBrace,        // a "${" with no "}"
     strayDollar,          // a '$' before none of $0-$9, ${...}, $$
+    // Settings::variables: any other fault of the full syntax, told by
+    // `replacement` (an unclosed "{" among them).
+    replacementSyntax,
   };
   Fault fault = Fault::patternNotValid;
   std::string detail;  // in the names' bytes
@@ -38,6 +41,10 @@ class CPatternMatcher : public CNameMatcher {
     bool ignoreCase = false;  // letters match in either case
     // The names' rule: bytes, cp932 or utf8.
     CharRule rule = CharRule::bytes;
+    // With regex: REPLACEMENT in the full syntax (CReplacement::Syntax::full:
+    // the file's number, its name's parts, dates, braces, letter case),
+    // which a caller expands per file through ParsedReplacement().
+    bool variables = false;
   };
 
   CPatternMatcher();
@@ -55,6 +62,9 @@ class CPatternMatcher : public CNameMatcher {
                CMatcherRefusal& refusal);
 
   bool FindFrom(const CString& name, int from, CNameMatch& match) const override;
+  // A replacement of the full syntax is expanded here as for a file
+  // without facts (number 1, no dates): a caller that has the file's facts
+  // expands ParsedReplacement() itself.
   CString Replacement(const CString& name, const CNameMatch& match) const override;
   int CharSizeAt(const CString& name, int pos) const override;
 
@@ -62,6 +72,9 @@ class CPatternMatcher : public CNameMatcher {
   // front end reads the replacement's full syntax against
   // (CReplacement::Parse), to expand it per file with CReplacement::NewName.
   CPatternGroups Groups() const;
+  // REPLACEMENT as it was read, for CReplacement::NewName with a file's
+  // facts.
+  const CReplacement& ParsedReplacement() const { return m_replacement; }
 
  private:
   bool ReadReplacement(const CString& replacement, CMatcherRefusal& refusal);
@@ -71,5 +84,6 @@ class CPatternMatcher : public CNameMatcher {
   std::unique_ptr<Regex> m_regex;
   CharRule m_rule = CharRule::bytes;
   bool m_regexMode = false;
+  bool m_variables = false;
   CReplacement m_replacement;
 };

@@ -28,6 +28,10 @@ struct CFileState {
   friend bool operator!=(const CFileState& a, const CFileState& b) { return !(a == b); }
 };
 
+// The last write of a state as whole seconds since 1970-01-01 00:00:00 UTC
+// (a time before it negative), whatever the platform's own unit.
+int64_t ModifiedSeconds(const CFileState& state);
+
 // Whether `now` is the very file that was `recorded`, written to since or
 // not. A file number alone does not tell: ext4 and tmpfs give a removed
 // file's number to the next file made. Where both states know when the

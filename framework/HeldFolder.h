@@ -13,6 +13,7 @@
 // user's own place) is reached by its path, as before.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ class CHeldFolder {
   void Rename(const CString& oldPath, const CString& newPath) const;
   bool TryRename(const CString& oldPath, const CString& newPath, long& error) const;
   bool GetState(const CString& path, CFileState& state) const;
+  // As CPassMedium::ReadStart: the first `most` bytes of a regular file
+  // under the held folder, the entry itself (a link is not followed).
+  bool ReadStart(const CString& path, size_t most, std::string& bytes, long& error) const;
   bool IsSameFile(const CString& a, const CString& b) const;
 
   // The part of `path` below the held folder, or null when the path does

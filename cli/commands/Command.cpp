@@ -186,6 +186,10 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
   CPatternMatcher matcher;
   const bool matching = options.regex || options.ignoreCase;
   if (matching && !CompileMatcher(options, search, replace, matcher, status)) return status;
+  if (options.regex) {
+    m_pattern = &matcher;
+    m_firstNumber = options.start;
+  }
   if (options.recursive) return RunTree(options, dir, search, replace, matching ? &matcher : nullptr);
   // A list names its own files: the bar counts its lines.
   const int count = options.fromList ? CountNameListLines(m_listText) : CountTargetFiles(dir, m_selection.get());

@@ -136,4 +136,9 @@ class CCommand {
   // the folder: its renames, or why it was refused.
   std::string m_listText;
   CNameList m_list;
+  // -e/--regex: the pattern whose replacement every planned pass of the
+  // command expands file by file (its number from --start, its name's
+  // parts, its folder, its dates); none without it.
+  const CPatternMatcher* m_pattern = nullptr;
+  long long m_firstNumber = 1;
 };

@@ -10,7 +10,7 @@
 namespace {
 
 const char kSynopsis[] =
-    "Usage: nomvane-cli [--first | --all] [--remove] [-e] [-i] [-n | --dry-run] [--no-history]\n"
+    "Usage: nomvane-cli [--first | --all] [--remove] [-e [--start N]] [-i] [-n | --dry-run] [--no-history]\n"
     "                   [-R [--max-depth N]] [--dirs] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--sort natural|name|mtime|size] [--reverse] [--fix-conflicts]\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
@@ -36,6 +36,23 @@ const char* const kHelpParts[] = {
            "                     Oniguruma) matched in the names' character set;\n"
            "                     REPLACEMENT may name its groups: $1 to $9, ${N},\n"
            "                     ${name}, $0 (the whole match); $$ is a dollar sign\n"),
+    TrNoop("                     With -e REPLACEMENT also takes:\n"
+           "                       {n} {n:W}  the file's number among the files of its\n"
+           "                                  folder that match, in the listing's order\n"
+           "                                  (from 1, or --start), W digits wide\n"
+           "                       {base}     the name before its last dot\n"
+           "                       {ext}      that dot and what follows it\n"
+           "                       {parent}   the name of the file's folder\n"
+           "                       {mtime:FORMAT}  the modification time (local)\n"
+           "                       {exif:FORMAT}   the photo's EXIF date; a file\n"
+           "                                  without one fails: no EXIF date\n"
+           "                       FORMAT: %Y %y %m %d %H %M %S %j %% and text\n"
+           "                       {{ }}      a brace\n"
+           "                       \\U \\L      upper, lower case up to \\E (or the end)\n"
+           "                       \\u \\l      upper, lower case of the next character\n"
+           "                       \\\\         a backslash\n"),
+    TrNoop("  --start N          with -e: the number {n} gives the first file of each\n"
+           "                     folder (0 or more; 1 without it)\n"),
     TrNoop("  -i, --ignore-case  letters match in either case, in SEARCH as text or\n"
            "                     as a pattern: ASCII letters, and with UTF-8 names\n"
            "                     every letter by Unicode's simple case folding\n"),
@@ -142,6 +159,9 @@ const char* const kHelpParts[] = {
     "  nomvane-cli --all ~/photos IMG_ photo_\n"
     "  nomvane-cli --remove ~/music ' (copy)'\n"
     "  nomvane-cli -n --regex ~/photos '^IMG_(\\d+)' 'trip_$1'\n"
+    "  nomvane-cli -e ~/photos '^.*\\.jpg$' 'holiday_{n:3}{ext}'\n"
+    "  nomvane-cli -e ~/photos '^.*(\\.jpg)$' '{exif:%Y-%m-%d_%H%M%S}$1'\n"
+    "  nomvane-cli -e --all ~/photos '\\.[^.]+$' '\\L$0'\n"
     "  nomvane-cli --all -i ~/photos .jpg .jpg\n"
     "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n"
     "  nomvane-cli --undo ~/photos\n"
@@ -189,6 +209,14 @@ bool ParseEncoding(const std::string& value, NameEncoding& encoding) {
   return false;
 }
 
+// A number of at most 15 digits: wide enough for any numbering, narrow
+// enough that no count from it overflows.
+bool ParseStart(const std::string& text, long long& start) {
+  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  start = std::stoll(text);
+  return true;
+}
+
 bool ParseDepth(const std::string& text, int& depth) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   depth = std::stoi(text);
@@ -215,6 +243,7 @@ enum LongOnly : int {
   kReverse,
   kFrom,
   kDirs,
+  kStart,
 };
 
 const struct option kLongOptions[] = {
@@ -243,6 +272,7 @@ const struct option kLongOptions[] = {
     {"reverse", no_argument, nullptr, kReverse},
     {"from", required_argument, nullptr, kFrom},
     {"dirs", no_argument, nullptr, kDirs},
+    {"start", required_argument, nullptr, kStart},
     {nullptr, 0, nullptr, 0},
 };
 // "-": operands come back in their place (code 1), so that nothing is
@@ -281,6 +311,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   optind = 0;  // a fresh scan (glibc and mingw-w64 alike)
   opterr = 0;
   bool depthGiven = false;
+  bool startGiven = false;
   for (;;) {
     const int before = optind == 0 ? 1 : optind;
     optarg = nullptr;
@@ -321,6 +352,13 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
           return false;
         }
         depthGiven = true;
+        break;
+      case kStart:
+        if (!ParseStart(value.text, options.start)) {
+          error = {TrNoop("--start takes the number of the first file (0 or more), not '{1}'"), value.text};
+          return false;
+        }
+        startGiven = true;
         break;
       case kInclude: options.includes.push_back(value); break;
       case kExclude: options.excludes.push_back(value); break;
@@ -367,6 +405,10 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   if (options.help || options.version) return true;
   if (depthGiven && !options.recursive) {
     error = {TrNoop("--max-depth goes with --recursive"), ""};
+    return false;
+  }
+  if (startGiven && !options.regex) {
+    error = {TrNoop("--start goes with --regex: it numbers the files for {n} in REPLACEMENT"), ""};
     return false;
   }
   const bool selects = options.recursive || options.hidden || !options.includes.empty() || !options.excludes.empty();

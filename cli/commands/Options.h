@@ -13,6 +13,9 @@ struct CommandOptions {
   bool remove = false;
   bool regex = false;       // --regex, -e: SEARCH is a pattern
   bool ignoreCase = false;  // --ignore-case, -i
+  // --start N: the number that {n} of a pattern's replacement gives the
+  // first file of each folder.
+  long long start = 1;
   bool dryRun = false;
   bool quiet = false;
   bool json = false;  // --json: the listing and the counts as JSON lines

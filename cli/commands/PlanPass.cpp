@@ -22,18 +22,66 @@
 #include "plan/NameList.h"
 #include "plan/Plan.h"
 #include "plan/PlanRun.h"
+#include "PatternMatcher.h"
+#include "System.h"
+#include "exif/ExifDate.h"
+#include "replace/DateTime.h"
+#include "replace/Replacement.h"
 
 namespace {
 
+// What a pattern's replacement could not have of a file, which then keeps
+// its name.
+enum class FactFault {
+  none,
+  noExifDate,          // {exif:...}: the file has no DateTimeOriginal
+  modifiedUnreadable,  // {mtime:...}: its state cannot be read (it is gone)
+  unreadable,          // {exif:...}: it cannot be opened or read (readError)
+};
+
 // One listed entry, with what the plan cannot judge itself: a name the
-// pass can reach no file by, or a computed name that names another folder.
+// pass can reach no file by, a computed name that names another folder,
+// or a file whose new name could not be computed.
 struct CListed {
   CPlanEntry entry;
   ProbeResult early = ProbeResult::free;
   bool hidden = false;
   bool outsideCodePage = false;
   CSortedEntry key;  // what the pass's order reads of it
+  FactFault fact = FactFault::none;
+  long readError = 0;
+  bool FailsEarly() const { return early != ProbeResult::free || fact != FactFault::none; }
 };
+
+// {parent}: the last part of the folder's real path (none at a root).
+CString FolderName(const CString& dir) {
+  CString real;
+  if (!RealDirectoryPath(dir, real)) real = dir;
+  return CString(real.GetString() + LastPartStart(real.GetString(), real.GetLength()));
+}
+
+// What `replacement` asks of the file under `path` besides its number and
+// folder, read through the medium; false with why when it cannot be had.
+bool ReadFacts(CPassMedium& medium, const CReplacement& replacement, const CString& path, CFileFacts& facts,
+               CListed& listed) {
+  if (replacement.UsesModified()) {
+    CFileState state;
+    if (!medium.FileState(path, state)) {
+      listed.fact = FactFault::modifiedUnreadable;
+      return false;
+    }
+    facts.modified = LocalDateTime(ModifiedSeconds(state));
+  }
+  if (replacement.UsesExif()) {
+    std::string bytes;
+    if (!medium.ReadStart(path, kExifBytesToRead, bytes, listed.readError)) {
+      listed.fact = FactFault::unreadable;
+      return false;
+    }
+    facts.exif = ExifDateTimeOriginal(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -122,6 +170,41 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     }
   }
 
+  const auto pathOf = [&dir](const CString& name) { return dir + kPathSeparator + name; };
+  // A pattern's replacement is expanded file by file in this order: {n} is
+  // the number of the file among those whose names match, given before
+  // any conflict is decided.
+  const CReplacement* replacement = m_pattern != nullptr ? &m_pattern->ParsedReplacement() : nullptr;
+  CFileFacts folderFacts;
+  if (replacement != nullptr && replacement->UsesParent()) folderFacts.parent = FolderName(dir);
+  long long number = m_firstNumber;
+  // True when the file wants a new name (`newName`), or fails keeping its
+  // own (one.early, one.fact).
+  const auto computeName = [&](CListed& one, CString& newName) {
+    const CString& name = one.entry.name;
+    if (replacement == nullptr) return job.SubstituteName(name, newName);
+    CNameMatch match;
+    if (!m_pattern->FindFrom(name, 0, match)) return false;
+    CFileFacts facts = folderFacts;
+    facts.number = number++;
+    NameFault fault = NameFault::none;
+    if (one.early != ProbeResult::free) {
+      // No file is reached by this name: nothing is read of it, and it
+      // fails as it is.
+      replacement->NewName(*m_pattern, name, job.m_bReplaceAll != 0, facts, newName, fault);
+    } else if (!ReadFacts(medium, *replacement, pathOf(name), facts, one)) {
+      newName = name;
+    } else if (!replacement->NewName(*m_pattern, name, job.m_bReplaceAll != 0, facts, newName, fault)) {
+      // A name with a separator is told as computed; without a date there
+      // is none.
+      if (fault == NameFault::pathSeparator) one.early = ProbeResult::nameHoldsSeparator;
+      if (fault == NameFault::noExifDate) one.fact = FactFault::noExifDate;
+    } else {
+      return newName != name;
+    }
+    return true;
+  };
+
   std::vector<CPlanEntry> entries;
   entries.reserve(listed.size());
   for (CListed& one : listed) {
@@ -132,10 +215,12 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     if (entry.takesPart && options.fromList) {
       m_listing.OnExamined();
       entry.hasNewName = one.early == ProbeResult::free;
-    } else if (entry.takesPart) {
+    } else if (entry.takesPart && !m_listing.Stopping()) {
+      // Ctrl-C while the names are computed (which may read every file for
+      // its date): no later file gets one, and nothing is renamed.
       m_listing.OnExamined();
       CString newName;
-      if (job.SubstituteName(entry.name, newName)) {
+      if (computeName(one, newName)) {
         entry.newName = newName;
         // Only a matcher computes a name; judged on characters, as a second
         // byte of code page 932 can be the separator's byte.
@@ -143,8 +228,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
           one.early = ProbeResult::nameHoldsSeparator;
         }
         // A file that fails before the plan keeps its name in it.
-        entry.hasNewName = one.early == ProbeResult::free;
-        if (!entry.hasNewName) entry.newName = newName;
+        entry.hasNewName = !one.FailsEarly();
       }
     }
     entries.push_back(entry);
@@ -162,7 +246,6 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   CPlanOptions planOptions;
   planOptions.fixConflicts = options.fixConflicts;
   const CPlan plan = MakePlan(entries, rules, planOptions);
-  const auto pathOf = [&dir](const CString& name) { return dir + kPathSeparator + name; };
 
   CPlanRun run(plan);
   // Ctrl-C: what was not reached by then is neither renamed nor failed.
@@ -187,6 +270,21 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       if (listed[i].early != ProbeResult::free) {
         m_listing.OnFailed(oldPath, pathOf(entry.newName), listed[i].early);
         continue;
+      }
+      switch (listed[i].fact) {
+        case FactFault::none:
+          break;
+        case FactFault::noExifDate:
+          m_listing.ListFailure(oldPath, oldPath, "no_exif_date", TrNoop("failed: no EXIF date"), {});
+          continue;
+        case FactFault::modifiedUnreadable:
+          m_listing.ListFailure(oldPath, oldPath, "unreadable", TrNoop("failed: its modification time cannot be read"),
+                                {});
+          continue;
+        case FactFault::unreadable:
+          m_listing.ListFailure(oldPath, oldPath, "unreadable", TrNoop("failed: it cannot be read: {1}"),
+                                {ProgramOperand(SystemErrorText(listed[i].readError))});
+          continue;
       }
       const auto nameOf = [&entries](int index) {
         return NameOperand(index >= 0 ? entries[static_cast<size_t>(index)].name.str() : std::string());
@@ -248,6 +346,10 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     }
   };
 
+  if (m_listing.Stopping()) {
+    interrupted = true;
+    run.Stop();
+  }
   CRunStep step;
   try {
     while (run.Next(step)) {
@@ -293,7 +395,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     if (!entries[i].takesPart) continue;
     const PlanVerdict verdict = plan.outcomes[i].verdict;
     const RunVerdict made = run.Outcomes()[i].verdict;
-    const bool early = listed[i].early != ProbeResult::free;
+    const bool early = listed[i].FailsEarly();
     if (interrupted && (made == RunVerdict::pending || made == RunVerdict::notPlanned) && !early &&
         verdict == PlanVerdict::rename) {
       continue;

@@ -13,7 +13,7 @@ _nomvane_cli() {
         prev=${COMP_WORDS[COMP_CWORD - 1]}
     fi
 
-    local options="--first --all --remove -e --regex -i --ignore-case -n --dry-run --name-encoding -q --quiet --json
+    local options="--first --all --remove -e --regex --start -i --ignore-case -n --dry-run --name-encoding -q --quiet --json
         -R --recursive --max-depth --dirs --include --exclude --hidden
         --sort --reverse --from --no-history --fix-conflicts --undo --redo --history -h --help -V --version --"
     local encodings="auto cp932 utf-8 bytes"
@@ -33,7 +33,7 @@ _nomvane_cli() {
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
-        --max-depth | --include | --exclude)
+        --max-depth | --include | --exclude | --start)
             return
             ;;
     esac
@@ -56,7 +56,7 @@ _nomvane_cli() {
         elif [[ $word == -- ]]; then
             ended=1
         elif [[ $word == --name-encoding || $word == --max-depth || $word == --include || $word == --exclude ||
-            $word == --sort || $word == --from ]]; then
+            $word == --sort || $word == --from || $word == --start ]]; then
             i=$((i + 1))
         fi
     done

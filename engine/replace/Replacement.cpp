@@ -376,7 +376,6 @@ bool CReplacement::NewName(const CNameMatcher& matcher, const CString& name, boo
   if (!expanded) return false;
   if (HoldsSeparator(m_rule, newName.str())) {
     fault = NameFault::pathSeparator;
-    newName = name;
     return false;
   }
   return true;

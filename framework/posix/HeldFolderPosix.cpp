@@ -213,3 +213,38 @@ bool CHeldFolder::IsSameFile(const CString& a, const CString& b) const {
   return fstatat(fdA, relA, &stA, 0) == 0 && fstatat(fdB, relB, &stB, 0) == 0 && stA.st_dev == stB.st_dev &&
          stA.st_ino == stB.st_ino;
 }
+
+bool CHeldFolder::ReadStart(const CString& path, size_t most, std::string& bytes, long& error) const {
+  bytes.clear();
+  const char* rel = nullptr;
+  const int dir = Under(path, rel);
+  // Never blocks on a pipe's other end, never takes a terminal, never
+  // follows a link: such an entry has no bytes to give.
+  const int fd = openat(dir, rel, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return true;
+    error = errno;
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (!ok) error = errno;
+  if (ok && S_ISREG(st.st_mode)) {
+    bytes.resize(most);
+    size_t got = 0;
+    while (got < most) {
+      const ssize_t n = read(fd, &bytes[got], most - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = errno;
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(ok ? got : 0);
+  }
+  close(fd);
+  return ok;
+}

@@ -57,4 +57,11 @@ bool StreamState(std::FILE* stream, CFileState& state) { return StatxState(filen
 
 bool StreamStateOnVolume(std::FILE* stream, uint64_t, CFileState& state) { return StreamState(stream, state); }
 
+int64_t ModifiedSeconds(const CFileState& state) {
+  // Nanoseconds, wrapped round for a time before 1970.
+  const auto nanoseconds = static_cast<int64_t>(state.modified);
+  const int64_t seconds = nanoseconds / 1000000000;
+  return nanoseconds % 1000000000 < 0 ? seconds - 1 : seconds;
+}
+
 bool CFile::GetState(const char* path, CFileState& state) { return StatxState(AT_FDCWD, path, 0, state); }

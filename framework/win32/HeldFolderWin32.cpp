@@ -131,3 +131,37 @@ bool CHeldFolder::TryRename(const CString& oldPath, const CString& newPath, long
 }
 bool CHeldFolder::GetState(const CString& path, CFileState& state) const { return CFile::GetState(path, state); }
 bool CHeldFolder::IsSameFile(const CString& a, const CString& b) const { return CFile::IsSameFile(a, b); }
+
+bool CHeldFolder::ReadStart(const CString& path, size_t most, std::string& bytes, long& error) const {
+  bytes.clear();
+  // Shared every way, so that nobody working on the file is kept from it;
+  // a reparse point is opened itself, not followed.
+  HANDLE handle = CreateFileA(path.GetString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = static_cast<long>(GetLastError());
+    return false;
+  }
+  bool ok = true;
+  // A reserved device name (NUL, CON) opens the device, a pipe its end:
+  // only a file on a disk is read (a link opened itself reads as empty).
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    bytes.resize(most);
+    size_t got = 0;
+    while (got < most) {
+      DWORD read = 0;
+      const DWORD ask = static_cast<DWORD>(most - got > 0x100000 ? 0x100000 : most - got);
+      if (!ReadFile(handle, &bytes[got], ask, &read, nullptr)) {
+        error = static_cast<long>(GetLastError());
+        ok = false;
+        break;
+      }
+      if (read == 0) break;
+      got += read;
+    }
+    bytes.resize(ok ? got : 0);
+  }
+  CloseHandle(handle);
+  return ok;
+}

@@ -144,6 +144,11 @@ bool StreamStateOnVolume(std::FILE* stream, uint64_t volume, CFileState& state) 
   return handle != -1 && HandleStateOnVolume(reinterpret_cast<HANDLE>(handle), volume, state);
 }
 
+int64_t ModifiedSeconds(const CFileState& state) {
+  // A FILETIME: 100 ns since 1601-01-01 UTC.
+  return static_cast<int64_t>(state.modified / 10000000u) - 11644473600LL;
+}
+
 bool CFile::GetState(const char* path, CFileState& state) {
   HANDLE handle = names::OpenPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);

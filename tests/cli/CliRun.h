@@ -116,6 +116,14 @@ CliResult RunCliUnderCodePage1252(const std::vector<std::string>& args);
 // that code page). `shown` is what the console shows at the end, in UTF-8.
 CliResult RunCliInConsole(const std::vector<std::string>& args, unsigned codePage, bool outputOnConsole,
                           std::string& shown);
+// Windows: the same started by a Linux shell with `linuxEnvironment`
+// ("NAME=value") in its Unix environment, where a Wine program takes what
+// its parent cannot hand it through the Windows environment (its time
+// zone: a child keeps its parent's whatever TZ the Windows environment
+// says). The program finds the prefix's own history folder, so a test
+// gives --no-history; only ASCII arguments arrive intact.
+CliResult RunCliWithLinuxEnvironment(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& linuxEnvironment);
 #endif
 #ifndef _WIN32
 // POSIX: the same, with a folder's permissions binding the program as they

@@ -281,7 +281,8 @@ TEST_F(CliTest, NewNameWithAPathSeparatorIsOneAnswerInEveryMode) {
       EXPECT_EQ("nomvane-cli: " + literalRefused(), Lines(refused.err).at(0));
 
       std::vector<std::string> pattern = mode;
-      pattern.insert(pattern.end(), {"-e", dir.path(), "^a_", "sub" + separator});
+      // A pattern's replacement writes a backslash itself as "\\".
+      pattern.insert(pattern.end(), {"-e", dir.path(), "^a_", "sub" + (separator == "\\" ? "\\\\" : separator)});
       const CliResult failed = RunCli(pattern);
       EXPECT_EQ(1, failed.status) << failed.err;
       const std::vector<std::string> lines = Lines(failed.out);

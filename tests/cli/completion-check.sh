@@ -42,6 +42,8 @@ expect "the keys of --sort" "mtime " nomvane-cli --sort m
 expect "a key after =" "name natural " nomvane-cli --sort=na
 expect "--from takes a file" "photo.txt photos " nomvane-cli --from photo
 expect "DIR after --from's list" "photos pics " nomvane-cli --from photo.txt p
+expect "--start's number is no folder" "" nomvane-cli -e --start p
+expect "DIR after --start's number" "photos pics " nomvane-cli -e --start 5 p
 expect "SEARCH is a text" "" nomvane-cli photos p
 expect "after --, an operand" "" nomvane-cli -- photos -x
 

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NameFault fault = NameFault::none;
   if (!replacement.NewName(matcher, name, all, facts, newName, fault)) {
     if (fault == NameFault::none) Fail("failed without a reason", 0);
-    if (newName != CString(name)) Fail("a failed name changed", 0);
+    // Only a name that holds a separator is kept, for telling.
+    if (fault == NameFault::noExifDate && newName != CString(name)) Fail("a failed name changed", 0);
     if (fault == NameFault::noExifDate && facts.exif) Fail("no EXIF date though one was given", 0);
     return 0;
   }

@@ -46,6 +46,8 @@ void ReplaceWithNewFile(const std::string& path, const std::string& content);
 // Moves the file's last-write time by `seconds`: an in-place edit that a
 // later tick of the clock would stamp.
 void ShiftModifiedTime(const std::string& path, int seconds);
+// Sets the file's last-write time to `seconds` since 1970-01-01 UTC.
+void SetModifiedTime(const std::string& path, int64_t seconds);
 // Marks a file hidden (Windows attribute; POSIX names are hidden by a dot).
 void MakeHidden(const std::string& path);
 // Makes a file read-only (Windows attribute; POSIX: no one's write bit).

@@ -51,7 +51,8 @@ Outcome NewNameOf(CharRule rule, const std::string& pattern, const std::string& 
   CString newName;
   NameFault fault = NameFault::none;
   if (!parsed.NewName(matcher, name, all, facts, newName, fault)) {
-    EXPECT_EQ(CString(name), newName);
+    // The name computed stays for telling only where it holds a separator.
+    EXPECT_EQ(fault == NameFault::pathSeparator, newName != CString(name)) << newName.str();
     return {fault == NameFault::noExifDate ? "failed: no EXIF date" : "failed: path separator"};
   }
   return {newName.str()};

@@ -287,6 +287,36 @@ CliResult RunCliInConsole(const std::vector<std::string>& args, unsigned codePag
   return result;
 }
 
+CliResult RunCliWithLinuxEnvironment(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& linuxEnvironment) {
+  CliResult result;
+  const std::string program = LinuxPath(Utf8(ProgramPath(L"nomvane-cli.exe")));
+  if (program.empty()) return result;
+  // Each word in single quotes for the shell (a quote itself closes,
+  // escapes and reopens them).
+  const auto quoted = [](const std::string& word) {
+    std::string text = "'";
+    for (const char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+  };
+  std::string command;
+  for (const std::string& assignment : linuxEnvironment) command += assignment + " ";
+  command += "wine " + quoted(program);
+  for (const std::string& arg : args) command += " " + quoted(arg);
+  const std::string out = "/tmp/nomvane-env-" + std::to_string(GetCurrentProcessId());
+  const int status = RunLinuxCommand(command + " </dev/null >" + out + ".out 2>" + out + ".err", kTimeLimitMs);
+  std::string windows = "Z:" + out;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  bool crlf = false;
+  result.out = FromPipe(ReadWholeFile(windows + ".out"), crlf);
+  result.err = FromPipe(ReadWholeFile(windows + ".err"), crlf);
+  DeleteFileA((windows + ".out").c_str());
+  DeleteFileA((windows + ".err").c_str());
+  result.finished = status >= 0;
+  result.status = status;
+  return result;
+}
+
 CliResult RunCliUnderCodePage1252(const std::vector<std::string>& args) {
   CliResult result;
   if (LinuxPath("C:\\").empty()) return result;

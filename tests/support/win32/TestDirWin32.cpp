@@ -113,6 +113,20 @@ void ShiftModifiedTime(const std::string& path, int seconds) {
   CloseHandle(h);
 }
 
+void SetModifiedTime(const std::string& path, int64_t seconds) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  ULARGE_INTEGER t;
+  t.QuadPart = static_cast<ULONGLONG>(seconds + 11644473600LL) * 10000000ULL;
+  FILETIME written;
+  written.dwLowDateTime = t.LowPart;
+  written.dwHighDateTime = t.HighPart;
+  const BOOL set = SetFileTime(h, nullptr, nullptr, &written);
+  CloseHandle(h);
+  if (!set) throw std::runtime_error("cannot touch " + path);
+}
+
 void MakeDirectory(const std::string& path) {
   if (!CreateDirectoryA(path.c_str(), nullptr)) throw std::runtime_error("cannot create directory " + path);
 }

@@ -105,7 +105,9 @@ class CReplacement {
   // The whole new name: the first match of `matcher` in `name` (every one,
   // left to right, with `all`) replaced by its expansion, as
   // SubstituteMatches replaces. False, with `fault`, when the file gets no
-  // new name; `newName` equals `name` when nothing matched.
+  // new name; `newName` equals `name` when nothing matched or there is no
+  // EXIF date, and holds the name computed, for telling, when it holds a
+  // path separator.
   bool NewName(const CNameMatcher& matcher, const CString& name, bool all, const CFileFacts& facts, CString& newName,
                NameFault& fault) const;
 
