@@ -430,8 +430,8 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     error = {TrNoop("--undo, --redo and --history go alone"), ""};
     return false;
   }
-  if (options.fixConflicts && (options.recursive || options.undo || options.redo || options.history)) {
-    error = {TrNoop("--fix-conflicts goes with a pass over one folder (not with -R, --undo or --history)"), ""};
+  if (options.fixConflicts && (options.undo || options.redo || options.history)) {
+    error = {TrNoop("--fix-conflicts goes with a pass (not with --undo or --history)"), ""};
     return false;
   }
   const bool ordered = options.sort != SortKey::natural || options.reverse;

@@ -18,6 +18,8 @@
 #include "System.h"
 #include "TestDir.h"
 #ifdef _WIN32
+#include <windows.h>
+
 #include "WineLinux.h"
 #endif
 
@@ -150,6 +152,12 @@ TEST_F(CliTreeTest, FoldersAndFilesComeInNaturalOrderEachFolderBeforeItsSubfolde
   EXPECT_EQ(1, run.status) << run.err;
   EXPECT_EQ(dry.out, run.out) << "the dry run lists what the run does, in its order";
   EXPECT_TRUE(invariant.Holds(6, 1));
+  ASSERT_EQ(0, Cli({"--undo", "--quiet", dir.path()}).status);
+  // --fix-conflicts within each folder: the later one gets the next number.
+  const CliResult fixed = Cli({"-R", "--fix-conflicts", "-e", dir.path(), "^x0?(\\d+)\\.(?i:txt)$", "y$1.txt"});
+  EXPECT_EQ(0, fixed.status) << fixed.err;
+  EXPECT_NE(std::string::npos, fixed.out.find(Native("d2/x1.txt -> d2/y1 (2).txt\n"))) << fixed.out;
+  EXPECT_TRUE(invariant.Holds(7, 0));
 }
 
 // --dirs: folders are entries of their folder's batch, each renamed after
@@ -264,9 +272,9 @@ TEST_F(CliTreeTest, RefusalsTouchNothing) {
       {{"-R", "--all", d, "IMG", "../"}, separatorRefused()},
       {{"--max-depth", "1", d, "IMG", "x"},
        Said{"--max-depth goes with --recursive", u8"--max-depth は --recursive と一緒に使います"}()},
-      {{"-R", "--fix-conflicts", d, "IMG", "x"},
-       Said{"--fix-conflicts goes with a pass over one folder (not with -R, --undo or --history)",
-            u8"--fix-conflicts は 1 つのフォルダの置換にだけ使えます (-R、--undo、--history とは使えません)"}()},
+      {{"--fix-conflicts", "--undo", d},
+       Said{"--fix-conflicts goes with a pass (not with --undo or --history)",
+            u8"--fix-conflicts は置換にだけ使えます (--undo、--history とは使えません)"}()},
       {{"-R", "--max-depth", "-1", d, "IMG", "x"}, depth("-1")},
       {{"-R", "--max-depth=one", d, "IMG", "x"}, depth("one")},
       {{"-R", d, "IMG", "x", "--max-depth"},
@@ -518,6 +526,42 @@ TEST_F(CliTreeTest, FoldersSwappedForLinksMidRunRenameNothingOutsideTheTree) {
   }
   EXPECT_NE(std::string::npos, run.err.find(Native("c") + ": ")) << run.err;
 }
+
+#ifdef _WIN32
+// On Windows each folder of the run is held without delete sharing while
+// the run works in it or below it: nobody can rename it or DIR meanwhile
+// (here this test's own process, as any other program), so the paths the
+// run builds keep naming the folders it found.
+TEST_F(CliTreeTest, FoldersTheRunHoldsCannotBeRenamedMeanwhile) {
+  constexpr int kFiles = 800;  // more listing than a pipe holds
+  MakeDirectory(dir / "a");
+  MakeDirectory(dir / Native("a/b"));
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+    MakeFile(dir / Native(std::string("a/") + name), name);
+  }
+  MakeFile(dir / Native("a/b/IMG_b.jpg"), "b");
+  std::snprintf(name, sizeof name, "pic_%04d.jpg", kFiles - 1);
+  const std::string lastRenamed = dir / Native(std::string("a/") + name);
+  const std::string moved = dir.path() + "-moved";
+  DWORD folderError = 0, dirError = 0;
+  bool held = false;
+  const CliResult run = RunCliHeld({"-R", dir.path(), "IMG", "pic"}, {}, [&] {
+    // The renames in a are made; the listing of them holds the run there.
+    if (!WaitUntil([&] { return Exists(lastRenamed); })) return;
+    held = true;
+    folderError = MoveFileA((dir / "a").c_str(), (dir / "a2").c_str()) ? 0 : GetLastError();
+    dirError = MoveFileA(dir.path().c_str(), moved.c_str()) ? 0 : GetLastError();
+  });
+  ASSERT_TRUE(held);
+  if (dirError == 0) MoveFileA(moved.c_str(), dir.path().c_str());
+  EXPECT_EQ(32u, folderError) << "a sharing violation: the folder is held";
+  EXPECT_EQ(32u, dirError) << "DIR is held too";
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(Exists(dir / Native("a/b/pic_b.jpg")));
+}
+#endif
 
 #ifndef _WIN32
 // Under Wine the program runs with root's power over permissions, as Wine
