@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "FileException.h"
 #include "Platform.h"
@@ -40,6 +42,22 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       while (!media.empty()) media.pop_back();
     }
   } letGo{held};
+  // A dry run renames nothing: a folder that an earlier part of the move
+  // would have renamed still stands where it is, and the parts of the move
+  // inside it are looked for there. Each: where the folder would be, and
+  // where it stands. A move that renames leaves this empty.
+  std::vector<std::pair<CString, CString>> stillStanding;
+  const auto onDisk = [&stillStanding](const CString& path) {
+    const std::pair<CString, CString>* found = nullptr;
+    for (const auto& folder : stillStanding) {
+      const std::string& would = folder.first.str();
+      const std::string& p = path.str();
+      const bool inside = p == would || (p.size() > would.size() && p.compare(0, would.size(), would) == 0 &&
+                                         p[would.size()] == kPathSeparator);
+      if (inside && (!found || would.size() >= found->first.str().size())) found = &folder;
+    }
+    return found ? CString(found->second.str() + path.str().substr(found->first.str().size())) : path;
+  };
   // The member's folder held: false when it is not its own (damage) or
   // another run holds it (busy, and the move ends).
   const auto hold = [&](size_t index, bool& busy) {
@@ -54,7 +72,7 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       return false;
     }
     held[index] = media();
-    const CPassMedium::Start start = held[index]->OpenFolder(member->dir);
+    const CPassMedium::Start start = held[index]->OpenFolder(onDisk(member->dir));
     if (start == CPassMedium::Start::started) return true;
     result.busy = member->dir;
     result.lockUnplaceable = start == CPassMedium::Start::unplaceable;
@@ -88,6 +106,9 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       continue;
     }
     CPassMedium& medium = *held[index];
+    // Where the medium finds the member's entries: its folder, or in a dry
+    // run where that folder still stands.
+    const CString at = onDisk(pass.dir);
     if (!ReadRecords(history, pass)) result.damaged = true;
     result.unknown += pass.unrecorded;
 
@@ -123,12 +144,14 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
       step.dir = pass.dir;
       step.from = pass.dir + kPathSeparator + (undo ? rename.newName : rename.oldName);
       step.to = pass.dir + kPathSeparator + (undo ? rename.oldName : rename.newName);
+      const CString from = at + kPathSeparator + (undo ? rename.newName : rename.oldName);
+      const CString to = at + kPathSeparator + (undo ? rename.oldName : rename.newName);
       tell.OnExamined();
       // A pass renames folders only by a folder's record (--dirs): a file's
       // record that names a folder (a pass "over /" once named /tmp) is
       // damage, and the rest of it is not used.
       CFileState now;
-      const bool there = medium.FileState(step.from, now);
+      const bool there = medium.FileState(from, now);
       if (there && now.directory && !rename.state.directory) {
         history.problems.push_back(pass.file.str() + ": a record names a folder (" +
                                    (undo ? rename.newName : rename.oldName).str() + "), which no pass renames");
@@ -140,9 +163,10 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
         // name found taken or uncreatable only when it is refused.
         tell.OnRenaming(step.from, step.to);
         try {
-          const ProbeResult probe = medium.RenameIfFree(step.from, step.to);
+          const ProbeResult probe = medium.RenameIfFree(from, to);
           if (probe == ProbeResult::free) {
             tell.OnRenamed(step.from, step.to);
+            if (!record && rename.state.directory) stillStanding.emplace_back(step.to, from);
           } else {
             step.outcome = probe == ProbeResult::taken ? CUndoStep::taken : CUndoStep::refused;
             tell.OnFailed(step.from, step.to, probe);
@@ -153,7 +177,7 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
           step.error = e.GetErrorMessage();
           if (recorder) recorder->OnRefused();
         }
-      } else if (IsRecordedFile(medium, step.to, rename.state)) {
+      } else if (IsRecordedFile(medium, to, rename.state)) {
         step.outcome = CUndoStep::already;
       } else if (there) {
         step.outcome = CUndoStep::changed;

@@ -201,8 +201,15 @@ TEST_F(CliTreeTest, DirsRenameFoldersAfterTheirContentsAndUndoAndRedoTheRunWhole
   } moves[] = {{"--undo", before}, {"--redo", after}, {"--undo", before}};
   for (const auto& move : moves) {
     SCOPED_TRACE(move.move);
-    const CliResult done = Cli({move.move, "--quiet", dir.path()});
-    EXPECT_EQ(0, done.status) << done.err;
+    // The dry run finds each folder's contents where the folder still
+    // stands, and lists what the move then does.
+    const std::vector<std::string> was = TreeOf(dir.path());
+    const CliResult dryMove = Cli({move.move, "--dry-run", dir.path()});
+    EXPECT_EQ(0, dryMove.status) << dryMove.out << dryMove.err;
+    EXPECT_EQ(was, TreeOf(dir.path())) << "the dry run moves nothing";
+    const CliResult done = Cli({move.move, dir.path()});
+    EXPECT_EQ(0, done.status) << done.out << done.err;
+    EXPECT_EQ(dryMove.out, done.out) << "the dry run lists what the move does";
     EXPECT_EQ(move.tree, TreeOf(dir.path()));
   }
   // Without --dirs no folder takes part, with -R or without.
