@@ -27,6 +27,14 @@ class CRecordFile {
   bool WriteAt(uint64_t offset, const void* data, size_t size);
   // Syncs the records to the disk and closes; false when the sync failed.
   bool Finish() { return Close(true); }
+  // Closes, the records written whole but left to SyncFileSystem.
+  bool CloseUnsynced() { return Close(false); }
+
+  // Whether SyncFileSystem syncs every file of a file system at once
+  // (POSIX syncfs); where it cannot, each file is synced by its Finish.
+  static const bool kSyncsFileSystem;
+  // Syncs what was written to the file system that holds `dir`.
+  static bool SyncFileSystem(const char* dir);
 
  private:
   bool Close(bool sync);

@@ -202,7 +202,7 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   }
   writeListings();
   // Once for the whole run: its writers share it and leave this to it.
-  if (run.id != 0) PruneHistory();
+  FinishRun(run);
   m_listing.End();
 
   WriteCounts(m_output, m_terminal, m_json, renamed, failed);

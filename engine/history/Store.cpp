@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "CounterFile.h"
 #include "File.h"
 #include "FileFind.h"
 #include "Mbcs.h"
@@ -67,9 +68,8 @@ void RecodeRenames(const std::string& encoding, CHistoryPass& whole) {
   }
 }
 
-}  // namespace
-
-uint64_t HighestSequence(const CString& dir) {
+// The highest sequence number among the entries' names.
+uint64_t HighestListed(const CString& dir) {
   uint64_t highest = 0;
   for (const std::string& name : HistoryFiles(dir)) {
     uint64_t sequence = 0, run = 0;
@@ -78,8 +78,28 @@ uint64_t HighestSequence(const CString& dir) {
   return highest;
 }
 
+// The history's counter, beside the entries: the highest sequence number
+// taken, each number taken under its lock, so that no entry's start lists
+// the whole history to learn it, and no two copies take one number (an
+// entry's name holds its run's number too, so its exclusive create alone
+// would not keep two runs from one sequence number). `highest` as the
+// counter says, or as the entries' names say where it says nothing (a
+// history that an older version kept, or a counter that could not be
+// written) or cannot be had; true while the counter is held.
+const char kCounterName[] = "sequence";
+
+bool OpenCounter(const CString& dir, CCounterFile& counter, uint64_t& highest) {
+  const bool held = counter.Open(dir + kPathSeparator + kCounterName);
+  if (!held || !counter.Read(highest)) highest = HighestListed(dir);
+  return held;
+}
+
+}  // namespace
+
 bool CreateEntry(const CString& historyDir, uint64_t run, CRecordFile& file, CNewEntry& entry) {
-  const uint64_t highest = HighestSequence(historyDir);
+  CCounterFile counter;
+  uint64_t highest = 0;
+  const bool counted = OpenCounter(historyDir, counter, highest);
   for (uint64_t sequence = highest + 1; sequence <= highest + 1000; ++sequence) {
     const std::string name = EntryFileName(sequence, run ? run : sequence);
     const CString path = historyDir + kPathSeparator + name.c_str();
@@ -87,12 +107,20 @@ bool CreateEntry(const CString& historyDir, uint64_t run, CRecordFile& file, CNe
       if (CFile::GetStatus(path)) continue;
       return false;
     }
+    if (counted) counter.Write(sequence);
     entry.name = name;
     entry.sequence = sequence;
     entry.run = run ? run : sequence;
     return true;
   }
   return false;
+}
+
+uint64_t HighestSequence(const CString& historyDir) {
+  CCounterFile counter;
+  uint64_t highest = 0;
+  OpenCounter(historyDir, counter, highest);
+  return highest;
 }
 
 bool ReadHistory(CHistory& history) {

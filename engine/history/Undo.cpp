@@ -201,6 +201,6 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
     if (result.stopped) break;
   }
   // Once for the whole move, as for a run of passes.
-  if (run.id != 0) PruneHistory();
+  FinishRun(run);
   return result;
 }

@@ -60,10 +60,11 @@ void CHistoryWriter::Stop(CHistoryStop why) {
 bool CHistoryWriter::Open() {
   if (m_opened) return m_file.IsOpen();
   m_opened = true;
-  if (!QueryHistoryDirectory(m_historyDir)) {
+  if (m_run->historyDir.IsEmpty() && !QueryHistoryDirectory(m_run->historyDir)) {
     m_why = CHistoryRefusal::noFolder;
     return false;
   }
+  m_historyDir = m_run->historyDir;
   CNewEntry entry;
   if (!CreateEntry(m_historyDir, m_run->id, m_file, entry)) {
     m_why = CHistoryRefusal::notCreatable;
@@ -74,7 +75,8 @@ bool CHistoryWriter::Open() {
   m_head.sequence = entry.sequence;
   m_head.run = entry.run;
   m_head.time = NowMilliseconds();
-  m_head.root = RealPath(m_run->root);
+  if (m_run->realRoot.IsEmpty()) m_run->realRoot = RealPath(m_run->root);
+  m_head.root = m_run->realRoot;
   const std::string head = FormatHead(m_head);
   if (m_file.Append(head.data(), head.size())) return true;
   // No room even for the head: nothing is left behind that every later
@@ -197,7 +199,18 @@ void CHistoryWriter::Finish() {
   if (m_stop != CHistoryStop::none || !Open()) return;
   WriteLine(FormatEnd(Done(), m_failed, m_unrecorded, m_lost, HighestSequence(m_historyDir)));
   if (!m_file.IsOpen()) return;
+  if (m_run != &m_ownRun && CRecordFile::kSyncsFileSystem) {
+    m_file.CloseUnsynced();
+    m_run->unsynced = m_historyDir;
+    return;
+  }
   m_file.Finish();
   if (m_run == &m_ownRun) PruneHistory();
+}
+
+void FinishRun(CHistoryRun& run) {
+  if (!run.unsynced.IsEmpty()) CRecordFile::SyncFileSystem(run.unsynced);
+  run.unsynced.Empty();
+  if (run.id != 0) PruneHistory();
 }
 

@@ -53,3 +53,13 @@ bool CRecordFile::Close(bool sync) {
   m_handle = -1;
   return ok;
 }
+
+const bool CRecordFile::kSyncsFileSystem = true;
+
+bool CRecordFile::SyncFileSystem(const char* dir) {
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = syncfs(fd) == 0;
+  close(fd);
+  return synced;
+}

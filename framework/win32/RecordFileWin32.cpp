@@ -49,3 +49,7 @@ bool CRecordFile::Close(bool sync) {
   m_handle = -1;
   return ok;
 }
+
+const bool CRecordFile::kSyncsFileSystem = false;
+
+bool CRecordFile::SyncFileSystem(const char* /*dir*/) { return false; }

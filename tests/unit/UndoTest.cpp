@@ -9,9 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -29,6 +31,7 @@
 #include "RenameJob.h"
 #include "System.h"
 #include "TestDir.h"
+#include "history/Store.h"
 #include "history/Undo.h"
 
 namespace {
@@ -396,6 +399,55 @@ TEST_F(HistoryTest, RunOfFoldersIsOneEntryUndoneWhole) {
   EXPECT_EQ(2u, HistoryEntries(after).size());
   EXPECT_FALSE(Stack(CStackMove::undo, 0, false, folder).taken);
   EXPECT_TRUE(check->Holds(0, 0));
+}
+
+// Sequence numbers are taken one at a time whoever takes them: entries of
+// runs started at once (threads with files of their own meet the lock as
+// other processes would) never share a number, and none is skipped. An
+// entry's name holds its run's number too, so its exclusive create alone
+// would let two runs take one number. A history kept without the counter
+// (an older version's), or with one that holds no number, goes on after
+// its highest entry.
+TEST_F(HistoryTest, EntriesStartedAtOnceNeverShareASequenceNumber) {
+  const CString dir = HistoryDir().c_str();
+  const size_t kRuns = 4, kEach = 50;
+  std::vector<std::thread> runs;
+  runs.reserve(kRuns);
+  for (size_t r = 0; r < kRuns; ++r) {
+    runs.emplace_back([&dir, r] {
+      for (size_t i = 0; i < kEach; ++i) {
+        CRecordFile file;
+        CNewEntry entry;
+        CreateEntry(dir, uint64_t{900000} + r, file, entry);
+      }
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  std::set<uint64_t> taken;
+  size_t files = 0;
+  for (const std::string& name : ListNames(dir.str())) {
+    uint64_t sequence = 0, run = 0;
+    if (!ParseEntryFileName(name, sequence, run)) continue;
+    ++files;
+    taken.insert(sequence);
+  }
+  EXPECT_EQ(kRuns * kEach, files);
+  EXPECT_EQ(files, taken.size()) << "sequence numbers shared";
+  EXPECT_EQ(uint64_t{kRuns * kEach}, taken.empty() ? 0 : *taken.rbegin());
+  EXPECT_EQ(uint64_t{kRuns * kEach}, HighestSequence(dir));
+
+  for (const char* counter : {"", "not a number\n"}) {
+    MakeFile(dir.str() + kPathSeparator + "sequence", counter);
+    MakeFile(dir.str() + kPathSeparator + EntryFileName(500, 500), "");
+    CNewEntry entry;
+    {
+      CRecordFile file;
+      ASSERT_TRUE(CreateEntry(dir, 0, file, entry));
+    }
+    EXPECT_EQ(501u, entry.sequence) << "counter '" << counter << "'";
+    CFile::Remove((dir + kPathSeparator + entry.name.c_str()));
+    CFile::Remove((dir + kPathSeparator + EntryFileName(500, 500).c_str()));
+  }
 }
 
 TEST_F(HistoryTest, HistoryThatCannotBeWrittenStopsAWriteFirstPassAndNotTheWindows) {

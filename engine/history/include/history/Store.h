@@ -64,9 +64,11 @@ struct CHistoryBounds {
 void PruneHistory(const CHistoryBounds& bounds = CHistoryBounds());
 
 // An entry's file, newly made: the next sequence number in `historyDir`,
-// taken by an exclusive create (another process may take one first: the
-// next one then); `run` 0 makes the entry a run of its own. False when no
-// file can be created there.
+// taken under the lock of the history's counter (a file "sequence" beside
+// the entries that holds the highest number taken), by an exclusive create;
+// `run` 0 makes the entry a run of its own. False when no file can be
+// created there. Neither this nor HighestSequence lists the entries, unless
+// the counter holds no number (a history an older version kept).
 struct CNewEntry {
   std::string name;
   uint64_t sequence = 0;

@@ -22,7 +22,20 @@
 struct CHistoryRun {
   CString root;     // the run's folder, as given
   uint64_t id = 0;  // 0 until the first pass of the run recorded something
+  // What the first pass that recorded something learnt, for the others:
+  // the history folder, and the run's folder as its real absolute path.
+  CString historyDir;
+  CString realRoot;
+  // The history folder whose entries of the run are written whole but not
+  // yet synced to the disk (empty: none): where the system syncs a whole
+  // file system at once, the run's end does that once (FinishRun).
+  CString unsynced;
 };
+
+// A run of several passes is over: what its entries wrote is synced to the
+// disk, and the history pruned (PruneHistory). Whoever holds the run calls
+// it once, after its last pass.
+void FinishRun(CHistoryRun& run);
 
 // Why the history stopped a pass that may not rename unrecorded files, at
 // the rename it did not let happen.
