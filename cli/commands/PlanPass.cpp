@@ -61,9 +61,10 @@ CString FolderName(const CString& dir) {
 }
 
 // What `replacement` asks of the file under `path` besides its number and
-// folder, read through the medium; false with why when it cannot be had.
+// folder, read through the medium into `bytes` (one buffer for every file
+// of the pass); false with why when it cannot be had.
 bool ReadFacts(CPassMedium& medium, const CReplacement& replacement, const CString& path, CFileFacts& facts,
-               CListed& listed) {
+               std::string& bytes, CListed& listed) {
   if (replacement.UsesModified()) {
     CFileState state;
     if (!medium.FileState(path, state)) {
@@ -73,7 +74,6 @@ bool ReadFacts(CPassMedium& medium, const CReplacement& replacement, const CStri
     facts.modified = LocalDateTime(ModifiedSeconds(state));
   }
   if (replacement.UsesExif()) {
-    std::string bytes;
     if (!medium.ReadStart(path, kExifBytesToRead, bytes, listed.readError)) {
       listed.fact = FactFault::unreadable;
       return false;
@@ -178,6 +178,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   CFileFacts folderFacts;
   if (replacement != nullptr && replacement->UsesParent()) folderFacts.parent = FolderName(dir);
   long long number = m_firstNumber;
+  std::string fileStart;
   // True when the file wants a new name (`newName`), or fails keeping its
   // own (one.early, one.fact).
   const auto computeName = [&](CListed& one, CString& newName) {
@@ -192,7 +193,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       // No file is reached by this name: nothing is read of it, and it
       // fails as it is.
       replacement->NewName(*m_pattern, name, job.m_bReplaceAll != 0, facts, newName, fault);
-    } else if (!ReadFacts(medium, *replacement, pathOf(name), facts, one)) {
+    } else if (!ReadFacts(medium, *replacement, pathOf(name), facts, fileStart, one)) {
       newName = name;
     } else if (!replacement->NewName(*m_pattern, name, job.m_bReplaceAll != 0, facts, newName, fault)) {
       // A name with a separator is told as computed; without a date there
