@@ -212,7 +212,7 @@ TEST_F(CliWideNamesTest, PassKilledAtAnyRenameIsUndoneExactly) {
 }
 
 // Patterns and letter case judge UTF-8 characters: "." is a whole emoji
-// (two UTF-16 units, four bytes), -i folds É to é.
+// (two UTF-16 units, four bytes), -i folds É to é, \U makes é É.
 TEST_F(CliWideNamesTest, PatternsAndLetterCaseTakeWholeCharacters) {
   struct Row {
     const char* name;
@@ -228,6 +228,9 @@ TEST_F(CliWideNamesTest, PatternsAndLetterCaseTakeWholeCharacters) {
        {"KK_1.txt", "a.txt"}},
       {"-i: letter case of accented letters", {"-i"}, {u8"CAFÉ", "tea"}, {u8"café_1.txt", u8"Café_2.txt", "cafe.txt"},
        {"cafe.txt", "tea_1.txt", "tea_2.txt"}},
+      {"\\U: upper case of accented letters; Korean has none", {"-e"}, {"^(.*)_", "\\U$1\\E_"},
+       {u8"café_1.txt", u8"ärger_2.txt", u8"한글_3.txt", u8"\U0001F600x_4.txt"},
+       {u8"CAFÉ_1.txt", u8"ÄRGER_2.txt", u8"한글_3.txt", u8"\U0001F600X_4.txt"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
