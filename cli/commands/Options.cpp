@@ -131,11 +131,11 @@ const char* const kHelpParts[] = {
     TrNoop("Each file renamed is listed as 'old -> new'; each that could not be renamed\n"
            "as 'old -> new: failed: ' and why. Then come the counts of files renamed and\n"
            "not renamed. A progress bar is drawn on standard error when it is a terminal.\n"
-           "The files are taken in natural order (IMG_2 before IMG_10; with -R each\n"
-           "folder's files before its subfolders) or as --sort says, and each folder's\n"
-           "batch is planned before its first rename: a file may take a name another\n"
-           "gives up, a swap goes through a free stand-in name, and when two files want\n"
-           "one name the first in order has it.\n"),
+           "The files are taken in natural order (IMG_2 before IMG_10) or as --sort\n"
+           "says (with -R also the folders of one parent, each folder's files before\n"
+           "its subfolders), and each folder's batch is planned before its first\n"
+           "rename: a file may take a name another gives up, a swap goes through a free\n"
+           "stand-in name, and when two files want one name the first in order has it.\n"),
     "\n",
     TrNoop("Exit status:\n"
            "  0  nothing failed\n"
@@ -437,10 +437,6 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   const bool ordered = options.sort != SortKey::natural || options.reverse;
   if (ordered && (options.undo || options.redo || options.history)) {
     error = {TrNoop("--sort and --reverse order the files of a pass, not of --undo or --history"), ""};
-    return false;
-  }
-  if (ordered && options.recursive) {
-    error = {TrNoop("--sort and --reverse go with a pass over one folder (not with -R)"), ""};
     return false;
   }
   if (options.fromList && (options.recursive || options.undo || options.redo || options.history)) {

@@ -93,6 +93,8 @@ int CCommand::RunTree(const CommandOptions& options, const CString& dir, const C
   CWalkRule rule;
   rule.maxDepth = options.maxDepth;
   rule.hidden = options.hidden;
+  rule.sort = options.sort;
+  rule.reverse = options.reverse;
   std::vector<CWalkItem> items = WalkTree(dir, rule);
   // Nomvane's own folders of locks and journals are no folders of the
   // user's to rename in.

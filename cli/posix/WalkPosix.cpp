@@ -78,7 +78,7 @@ bool CWalkFolder::OpenChild(const CWalkFolder& parent, const CString& name, CFol
   return FolderIdentityOf(fd, identity, error);
 }
 
-bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError& error) {
+bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, bool times, WalkError& error) {
   // The listing gets a descriptor of its own, so that this one stays to
   // open the subfolders from.
   const int listed = openat(static_cast<int>(m_handle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,12 +93,19 @@ bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError&
     const CString name = entry->d_name;
     if (name == "." || name == "..") continue;
     bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isFolder = fstatat(static_cast<int>(m_handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                 S_ISDIR(st.st_mode);
+    struct stat st;
+    bool stated = false;
+    if (entry->d_type == DT_UNKNOWN || (isFolder && times)) {
+      stated = fstatat(static_cast<int>(m_handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+      isFolder = stated && S_ISDIR(st.st_mode);
     }
-    if (isFolder) subfolders.push_back({name, entry->d_name[0] == '.'});
+    if (!isFolder) {
+      errno = 0;
+      continue;
+    }
+    CSubfolder sub{name, entry->d_name[0] == '.'};
+    if (times && stated) sub.mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    subfolders.push_back(sub);
     errno = 0;
   }
   const int readError = errno;

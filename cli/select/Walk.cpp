@@ -30,7 +30,7 @@ class CTreeWalk {
     }
     std::vector<CSubfolder> subfolders;
     WalkError error = WalkError::other;
-    if (!folder.ListSubfolders(subfolders, error)) {
+    if (!folder.ListSubfolders(subfolders, m_rule.sort == SortKey::mtime, error)) {
       item.kind = CWalkItem::unreadable;
       item.error = error;
       m_items.push_back(std::move(item));
@@ -39,9 +39,15 @@ class CTreeWalk {
     const std::vector<CString> parts = item.parts;
     const CString path = item.path;
     m_items.push_back(std::move(item));
-    const CNaturalOrder natural(ResolvedCharRule());
+    const CEntryOrder order(ResolvedCharRule(), m_rule.sort, m_rule.reverse);
+    const auto keyOf = [](const CSubfolder& sub) {
+      CSortedEntry key;
+      key.name = sub.name;
+      key.mtime = sub.mtime;
+      return key;
+    };
     std::sort(subfolders.begin(), subfolders.end(),
-              [&natural](const CSubfolder& a, const CSubfolder& b) { return natural(a.name, b.name); });
+              [&order, &keyOf](const CSubfolder& a, const CSubfolder& b) { return order(keyOf(a), keyOf(b)); });
     for (const CSubfolder& sub : subfolders) {
       if (sub.hidden && !m_rule.hidden) continue;
       CWalkItem child;

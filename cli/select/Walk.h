@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CString.h"
+#include "plan/NaturalOrder.h"
 #include "HeldFolder.h"
 
 struct CFolderIdentity {
@@ -58,11 +59,16 @@ struct CWalkItem {
 struct CWalkRule {
   int maxDepth = -1;    // below DIR; -1 for no limit, 0 for DIR alone
   bool hidden = false;  // hidden folders are entered too
+  // The order of the folders of one parent, as --sort and --reverse choose
+  // it for the files (a folder has no size of its own: by size, folders
+  // tie, and come in natural order).
+  SortKey sort = SortKey::natural;
+  bool reverse = false;
 };
 
 // DIR first, then each folder before the folders under it, the folders of
-// one parent in the natural order of their names (NaturalOrder.h), by the
-// names' character rule. DIR itself is opened as
+// one parent in the rule's order of their names (NaturalOrder.h: natural
+// unless the rule says otherwise), by the names' character rule. DIR itself is opened as
 // given (a link named on the command line is the user's choice); when it
 // cannot be opened, the only item is `unreadable`.
 std::vector<CWalkItem> WalkTree(const CString& dir, const CWalkRule& rule);
@@ -96,6 +102,7 @@ std::string IdentityText(const CFolderIdentity& identity);
 struct CSubfolder {
   CString name;
   bool hidden = false;
+  int64_t mtime = 0;  // when asked for: the modification time, in the platform's units
 };
 
 // One open folder of the walk; it stays open while the walk is under it,
@@ -113,8 +120,8 @@ class CWalkFolder {
   // link now, gone when it is no folder any more.
   bool OpenChild(const CWalkFolder& parent, const CString& name, CFolderIdentity& identity, WalkError& error);
   // Every entry of the folder that is a folder itself (no link, no reparse
-  // point, neither "." nor "..").
-  bool ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError& error);
+  // point, neither "." nor ".."), with its modification time when `times`.
+  bool ListSubfolders(std::vector<CSubfolder>& subfolders, bool times, WalkError& error);
 
  private:
   [[maybe_unused]] intptr_t m_handle = -1;  // POSIX: the folder's descriptor

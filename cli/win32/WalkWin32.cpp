@@ -72,7 +72,7 @@ bool CWalkFolder::OpenChild(const CWalkFolder& parent, const CString& name, CFol
   return IdentityOfFolder(m_path, FILE_FLAG_OPEN_REPARSE_POINT, identity, error);
 }
 
-bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError& error) {
+bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, bool times, WalkError& error) {
   WIN32_FIND_DATAW data;
   const HANDLE find = names::FindFirst((m_path + "\\*").GetString(), data);
   if (find == INVALID_HANDLE_VALUE) {
@@ -91,7 +91,12 @@ bool CWalkFolder::ListSubfolders(std::vector<CSubfolder>& subfolders, WalkError&
     names::FromWide(names::CodePage(), data.cFileName, static_cast<int>(wcslen(data.cFileName)), text);
     const CString name = text;
     if (name == "." || name == "..") continue;
-    subfolders.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
+    CSubfolder sub{name, (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0};
+    if (times) {
+      sub.mtime = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                       data.ftLastWriteTime.dwLowDateTime);
+    }
+    subfolders.push_back(sub);
   } while (FindNextFileW(find, &data));
   const DWORD code = GetLastError();
   FindClose(find);

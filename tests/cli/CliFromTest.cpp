@@ -209,7 +209,7 @@ TEST_F(CliFromTest, AListThatCannotBeTakenIsRefusedWithItsLine) {
        {"'" + missing + "' cannot be read: it does not exist", "'" + missing + u8"' を読めません: 存在しません"},
        false},
       {"a folder for a list", {"--from", lists.path(), dir.path()},
-       {"'" + lists.path() + "' cannot be read: it is a folder", "'" + lists.path() + u8"' を読めません: フォルダです"},
+       {"'" + lists.path() + "' cannot be read: it is a folder", "'" + lists.path() + u8"' を読めません: フォルダーです"},
        false},
       {"an empty FILE", {"--from=", dir.path()},
        {"--from needs a file: a list of OLD<TAB>NEW lines, or '-' for standard input",
@@ -226,7 +226,7 @@ TEST_F(CliFromTest, AListThatCannotBeTakenIsRefusedWithItsLine) {
        true},
       {"-R", {"-R", "--from", list, dir.path()},
        {"--from goes with a pass over one folder (not with -R, --undo or --history)",
-        u8"--from は 1 つのフォルダの置換にだけ使えます (-R、--undo、--history とは使えません)"},
+        u8"--from は 1 つのフォルダーの置換にだけ使えます (-R、--undo、--history とは使えません)"},
        true},
       {"a key --sort does not know", {"--sort", "date", dir.path(), "a", "b"},
        {"--sort takes natural, name, mtime or size, not 'date'",
@@ -238,10 +238,6 @@ TEST_F(CliFromTest, AListThatCannotBeTakenIsRefusedWithItsLine) {
       {"--reverse with --undo", {"--undo", "--reverse"},
        {"--sort and --reverse order the files of a pass, not of --undo or --history",
         u8"--sort と --reverse は置換のファイルの順を決めるもので、--undo や --history には使えません"},
-       true},
-      {"--sort with -R", {"-R", "--sort", "size", dir.path(), "a", "b"},
-       {"--sort and --reverse go with a pass over one folder (not with -R)",
-        u8"--sort と --reverse は 1 つのフォルダの置換にだけ使えます (-R とは使えません)"},
        true},
   };
   for (const RefusalRow& row : refusals) CheckRefusal(row, dir.path());

@@ -218,6 +218,45 @@ TEST_F(CliTreeTest, DirsRenameFoldersAfterTheirContentsAndUndoAndRedoTheRunWhole
   EXPECT_EQ(before, TreeOf(dir.path()));
 }
 
+// --sort and --reverse order the folders of one parent as they order each
+// folder's files; DIR's own files still come before its subfolders.
+TEST_F(CliTreeTest, SortAndReverseOrderTheFoldersAndEachFoldersFiles) {
+  for (const char* folder : {"a", "b", "c"}) MakeDirectory(dir / folder);
+  for (const char* file : {"x9", "a/x1", "a/x2", "b/x1", "c/x1"}) MakeFile(dir / Native(file), file);
+  // Oldest first: b, c, a; in a, x2 before x1. A folder's time last, as
+  // its files' making stamps it.
+  ShiftModifiedTime(dir / Native("a/x2"), -500);
+  ShiftModifiedTime(dir / Native("a/x1"), -400);
+  ShiftModifiedTime(dir / "b", -300);
+  ShiftModifiedTime(dir / "c", -200);
+  ShiftModifiedTime(dir / "a", -100);
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> order;  // the files as listed
+  } rows[] = {
+      {"natural", {}, {"x9", "a/x1", "a/x2", "b/x1", "c/x1"}},
+      {"natural reversed", {"--reverse"}, {"x9", "c/x1", "b/x1", "a/x2", "a/x1"}},
+      {"the oldest first", {"--sort", "mtime"}, {"x9", "b/x1", "c/x1", "a/x2", "a/x1"}},
+      {"the newest first", {"--sort", "mtime", "--reverse"}, {"x9", "a/x1", "a/x2", "c/x1", "b/x1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"-R", "--dry-run"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    args.insert(args.end(), {dir.path(), "x", "y"});
+    const CliResult dry = Cli(args);
+    EXPECT_EQ(0, dry.status) << dry.err;
+    std::string wanted;
+    for (const std::string& file : row.order) {
+      std::string renamed = file;
+      renamed[renamed.size() - 2] = 'y';
+      wanted += Native(file + " -> " + renamed + "\n");
+    }
+    EXPECT_EQ(wanted + ResultText(5, 0), dry.out);
+  }
+}
+
 TEST_F(CliTreeTest, MaxDepthCountsFoldersBelowDir) {
   MakeTree();
   FolderInvariant invariant(dir.path(), {outside.path()});

@@ -43,7 +43,7 @@ std::vector<std::string> ListNames(const std::string& dir);
 // Replaces the file under `path` by a new one (another identity) holding
 // `content`: written beside it, then renamed over it, as editors save.
 void ReplaceWithNewFile(const std::string& path, const std::string& content);
-// Moves the file's last-write time by `seconds`: an in-place edit that a
+// Moves the file's (or folder's) last-write time by `seconds`: an in-place edit that a
 // later tick of the clock would stamp.
 void ShiftModifiedTime(const std::string& path, int seconds);
 // Sets the file's last-write time to `seconds` since 1970-01-01 UTC.

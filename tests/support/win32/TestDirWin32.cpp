@@ -98,8 +98,9 @@ void ReplaceWithNewFile(const std::string& path, const std::string& content) {
 }
 
 void ShiftModifiedTime(const std::string& path, int seconds) {
-  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+  // A folder opens only with backup semantics.
+  HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
   FILETIME written;
   GetFileTime(h, nullptr, nullptr, &written);
