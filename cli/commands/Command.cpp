@@ -224,7 +224,7 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     m_output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr("dry run: nothing was renamed") + "\n");
   }
   if (outcome == PassOutcome::stopped) return kExitInterrupted;
-  if (outcome != PassOutcome::done) return kExitFileError;
+  if (outcome != PassOutcome::done || m_takeBackFailed) return kExitFileError;
   return failed > 0 ? kExitSomeFailed : kExitDone;
 }
 
@@ -281,11 +281,25 @@ PassOutcome CCommand::RunPass(CRenameJob& job, const CommandOptions& options, CH
     record.writeFirst = true;
     record.encoding = EncodingName(options.encoding);
     record.run = run;
+    // --atomic finds its entry by the run's number, to take it back.
+    CHistoryRun atomicRun;
+    atomicRun.root = job.m_strDir;
+    if (options.atomic && !run) record.run = &atomicRun;
+    bool tookBack = false;
     CHistoryWriter history(CHistorySubject{job.m_strDir, job.m_strSearch, job.m_strReplace, job.m_bReplaceAll != 0},
                            record);
     CObserverPair steps(history, seam);
-    outcome = RunPlan(job, disk, steps, options);
+    CTakeBack takeBack;
+    if (options.atomic) {
+      takeBack = [&](bool refused, bool anyMade) {
+        tookBack = anyMade;
+        return TakeBack(history, *record.run, disk, job.m_strDir, seam, refused, anyMade);
+      };
+    }
+    outcome = RunPlan(job, disk, steps, options, takeBack);
     history.Finish();
+    // A run of its own prunes the history once (the take-back's undo did).
+    if (record.run == &atomicRun && !tookBack) PruneHistory();
   }
   m_listing.HideBar();
   // A refused pass renamed nothing; the counts still follow, as the

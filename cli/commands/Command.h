@@ -3,6 +3,7 @@
 // and the result text, and the exit status.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "FileException.h"
 #include "FolderLock.h"
 #include "history/Store.h"
+#include "history/Undo.h"
 #include "history/Writer.h"
 #include "ResultText.h"
 #include "Options.h"
@@ -26,6 +28,16 @@ class CPatternMatcher;
 
 // --name-encoding's word for an encoding, as the history records it.
 const char* EncodingName(NameEncoding encoding);
+
+// Why an undo (a redo) left a file where it is (TrNoop), or null for a
+// file it moved.
+const char* WhyNotMoved(CUndoStep::Outcome outcome, CStackMove move);
+
+// --atomic's take-back of the renames made, once the pass has stopped at a
+// refused rename (`refused`) or at Ctrl-C: the pass's history entry ended,
+// then undone through the history over the folder the pass still holds.
+// `anyMade`: the pass made a rename. None in a dry run, which makes none.
+using CTakeBack = std::function<CStackResult(bool refused, bool anyMade)>;
 
 // What begins every line the program writes on standard error of its own.
 constexpr char kProgramPrefix[] = "nomvane-cli: ";
@@ -105,12 +117,22 @@ class CCommand {
   // With --from, the new names are the list's (m_listText); a list that
   // cannot be taken is refused before anything is renamed: the pass ends
   // with nothing renamed, and m_list says why.
-  PassOutcome RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, const CommandOptions& options);
+  // With --atomic, a plan in which any file fails renames nothing, and a
+  // pass stopped by a refused rename or by Ctrl-C has its renames taken
+  // back (`takeBack`): every file is then listed as not renamed, and one
+  // that could not be taken back as such (m_takeBackFailed).
+  PassOutcome RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps, const CommandOptions& options,
+                      const CTakeBack& takeBack = CTakeBack());
   // --from: the list's bytes into m_listText; false after refusing a list
   // that cannot be read.
   bool ReadList(const CommandOptions& options, int& status);
   // The list's refusal (m_list), with its line.
   int RefuseList(const CommandOptions& options);
+  // --atomic's take-back (CTakeBack): `history` ended (stopped by the
+  // refusal when `refused`), and its entry, `run`, undone over `held`, the
+  // folder the pass holds, telling `seam` of each rename.
+  CStackResult TakeBack(CHistoryWriter& history, const CHistoryRun& run, CPassMedium& held, const CString& heldDir,
+                        CPassObserver& seam, bool refused, bool anyMade);
   // --recursive (TreeCommand.cpp): a pass over each folder of the tree,
   // after the checks of Run; `matcher` the one of --regex and
   // --ignore-case, or none.
@@ -131,6 +153,8 @@ class CCommand {
   CPassListing m_listing;
   CPassObserver* m_testSeam;
   bool m_json = false;
+  // --atomic: a rename made could not be taken back (exit 3).
+  bool m_takeBackFailed = false;
   std::unique_ptr<CPassFilter> m_selection;
   // --from: the list's bytes, and the list as the pass read it against
   // the folder: its renames, or why it was refused.

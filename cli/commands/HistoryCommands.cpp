@@ -26,6 +26,18 @@ std::string LocalTime(int64_t milliseconds) {
   return text;
 }
 
+bool IsId(const std::string& text, uint64_t& id) {
+  if (text.empty() || text.size() > 19) return false;
+  id = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    id = id * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return id != 0;
+}
+
+}  // namespace
+
 const char* WhyNotMoved(CUndoStep::Outcome outcome, CStackMove move) {
   const bool undo = move == CStackMove::undo;
   switch (outcome) {
@@ -45,18 +57,6 @@ const char* WhyNotMoved(CUndoStep::Outcome outcome, CStackMove move) {
   }
   return nullptr;
 }
-
-bool IsId(const std::string& text, uint64_t& id) {
-  if (text.empty() || text.size() > 19) return false;
-  id = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    id = id * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return id != 0;
-}
-
-}  // namespace
 
 const char* EncodingName(NameEncoding encoding) {
   switch (encoding) {

@@ -12,7 +12,7 @@ namespace {
 const char kSynopsis[] =
     "Usage: nomvane-cli [--first | --all] [--remove] [-e [--start N]] [-i] [-n | --dry-run] [--no-history]\n"
     "                   [-R [--max-depth N]] [--dirs] [--hidden] [--include GLOB]... [--exclude GLOB]...\n"
-    "                   [--sort natural|name|mtime|size] [--reverse] [--fix-conflicts]\n"
+    "                   [--sort natural|name|mtime|size] [--reverse] [--fix-conflicts] [--atomic]\n"
     "                   [--name-encoding auto|cp932|utf-8|bytes] [-q | --quiet] [--json]\n"
     "                   DIR SEARCH [REPLACEMENT]\n"
     "       nomvane-cli --from FILE [options] DIR\n"
@@ -107,6 +107,13 @@ const char* const kHelpParts[] = {
            "                     anything is renamed. DIR is then the only operand\n"),
     TrNoop("  --fix-conflicts    when files want one new name, the later ones get\n"
            "                     ' (2)', ' (3)'... before the extension instead of failing\n"),
+    TrNoop("  --atomic           all or nothing: when a file of the batch would fail,\n"
+           "                     nothing is renamed; when the system refuses a rename\n"
+           "                     during the pass, or Ctrl-C comes, the renames made are\n"
+           "                     taken back through the history (exit 1). A take-back\n"
+           "                     that fails is listed file by file (exit 3), and the\n"
+           "                     next --undo finishes it; so it does a pass that was\n"
+           "                     killed. Not with --no-history\n"),
     TrNoop("  --no-history       rename without recording the pass (it cannot be\n"
            "                     undone); without it, a pass whose history cannot be\n"
            "                     written stops before its first unrecorded rename\n"),
@@ -140,11 +147,13 @@ const char* const kHelpParts[] = {
     TrNoop("Exit status:\n"
            "  0  nothing failed\n"
            "  1  some files were not renamed: the new name was taken, no file can\n"
-           "     have it, or the system refused that file's rename\n"
+           "     have it, or the system refused that file's rename (with --atomic\n"
+           "     then none is renamed)\n"
            "  2  the input was refused; nothing was touched\n"
            "  3  the pass's journal cannot be placed, or another pass works on the\n"
-           "     folder (then nothing is renamed), or the history cannot record a rename\n"
-           "     (the renames before it keep their new names)\n"
+           "     folder (then nothing is renamed), the history cannot record a rename\n"
+           "     (the renames before it keep their new names), or, with --atomic, a\n"
+           "     rename could not be taken back\n"
            "  4  standard output could not be written (a full disk, a closed pipe):\n"
            "     the pass went on to its end, but its listing is lost\n"
            "  With --undo and --redo: 0 every rename undone (redone), 1 some not (listed\n"
@@ -235,6 +244,7 @@ enum LongOnly : int {
   kHidden,
   kNoHistory,
   kFixConflicts,
+  kAtomic,
   kMaxDepth,
   kInclude,
   kExclude,
@@ -264,6 +274,7 @@ const struct option kLongOptions[] = {
     {"hidden", no_argument, nullptr, kHidden},
     {"no-history", no_argument, nullptr, kNoHistory},
     {"fix-conflicts", no_argument, nullptr, kFixConflicts},
+    {"atomic", no_argument, nullptr, kAtomic},
     {"max-depth", required_argument, nullptr, kMaxDepth},
     {"include", required_argument, nullptr, kInclude},
     {"exclude", required_argument, nullptr, kExclude},
@@ -346,6 +357,7 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
       case kNoHistory: options.noHistory = true; break;
       case kFixConflicts: options.fixConflicts = true; break;
       case kDirs: options.dirs = true; break;
+      case kAtomic: options.atomic = true; break;
       case kMaxDepth:
         if (!ParseDepth(value.text, options.maxDepth)) {
           error = {TrNoop("--max-depth takes a number of folders below DIR (0 or more), not '{1}'"), value.text};
@@ -452,6 +464,15 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
   }
   if (options.fromList && options.operands.size() > 1) {
     error = {TrNoop("with --from, DIR is the only operand: the list gives the new names"), ""};
+    return false;
+  }
+  if (options.atomic && (options.recursive || options.undo || options.redo || options.history)) {
+    error = {TrNoop("--atomic goes with a pass over one folder (not with -R, --undo or --history)"), ""};
+    return false;
+  }
+  // The renames made are taken back through the pass's own record.
+  if (options.atomic && options.noHistory) {
+    error = {TrNoop("--atomic takes its renames back through the history: it does not go with --no-history"), ""};
     return false;
   }
   if (options.noHistory && (options.undo || options.redo || options.history)) {

@@ -28,6 +28,10 @@ struct CommandOptions {
   // --fix-conflicts: a later file that wants an earlier one's new name
   // gets " (2)", " (3)"... before its extension instead of failing.
   bool fixConflicts = false;
+  // --atomic: all or nothing. A plan with any failure renames nothing; a
+  // rename refused during the run, or Ctrl-C, has the renames made taken
+  // back through the history.
+  bool atomic = false;
   NameEncoding encoding = NameEncoding::automatic;
   // --sort KEY and --reverse: the order in which a pass takes its files
   // (PassOrder.h).

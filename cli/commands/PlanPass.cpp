@@ -3,10 +3,13 @@
 // in its order. The window keeps its live walk (engine/Pass.cpp).
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Command.h"
+#include "DiskMedium.h"
 #include "File.h"
 #include "FileException.h"
 #include "FileFind.h"
@@ -17,6 +20,7 @@
 #include "Messages.h"
 #include "Platform.h"
 #include "RenameJob.h"
+#include "System.h"
 #include "TargetFiles.h"
 #include "PassOrder.h"
 #include "plan/NameList.h"
@@ -83,10 +87,94 @@ bool ReadFacts(CPassMedium& medium, const CReplacement& replacement, const CStri
   return true;
 }
 
+// --atomic's take-back runs as an undo, which opens each folder of its
+// entry: the folder the pass still holds is used as it is, so that its
+// lock stays taken from the pass to the end of the take-back and nothing
+// comes between them; any other one is opened anew. The undo names the
+// files under the folder's real path, the pass under the path it opened.
+class CHeldOrOwnMedium : public CPassMedium {
+ public:
+  CHeldOrOwnMedium(CPassMedium& held, const CString& heldDir, const CString& realDir)
+      : m_held(held), m_heldPrefix(heldDir + kPathSeparator), m_realPrefix(realDir + kPathSeparator),
+        m_realDir(realDir) {}
+
+  Start OpenFolder(const CString& dir) override {
+    if (dir == m_realDir) return Start::started;
+    m_own = std::make_unique<CDiskMedium>(CDiskMedium::Journal::own);
+    return m_own->OpenFolder(dir);
+  }
+  std::unique_ptr<FindSource> List(FindEntry& first) override { return Used().List(first); }
+  Start StartJournal(const CString& journal) override { return Used().StartJournal(journal); }
+  bool JournalContains(const CString& fullPath) override { return Used().JournalContains(Held(fullPath)); }
+  void JournalAppend(const CString& fullPath) override { Used().JournalAppend(Held(fullPath)); }
+  void FinishJournal() override { Used().FinishJournal(); }
+  ProbeResult ProbeTarget(const CString& path) override { return Used().ProbeTarget(Held(path)); }
+  void Rename(const CString& oldPath, const CString& newPath) override { Used().Rename(Held(oldPath), Held(newPath)); }
+  ProbeResult RenameIfFree(const CString& oldPath, const CString& newPath) override {
+    return Used().RenameIfFree(Held(oldPath), Held(newPath));
+  }
+  bool FileState(const CString& path, CFileState& state) override { return Used().FileState(Held(path), state); }
+  bool IsSameFile(const CString& a, const CString& b) override { return Used().IsSameFile(Held(a), Held(b)); }
+  bool ReadStart(const CString& path, size_t most, std::string& bytes, long& error) override {
+    return Used().ReadStart(Held(path), most, bytes, error);
+  }
+
+ private:
+  CPassMedium& Used() { return m_own ? *m_own : m_held; }
+  // A path under the real folder as the held medium names it.
+  CString Held(const CString& path) const {
+    const std::string& p = path.str();
+    if (m_own || p.compare(0, m_realPrefix.str().size(), m_realPrefix.str()) != 0) return path;
+    return m_heldPrefix + CString(p.substr(m_realPrefix.str().size()));
+  }
+
+  CPassMedium& m_held;
+  CString m_heldPrefix;
+  CString m_realPrefix;
+  CString m_realDir;
+  std::unique_ptr<CPassMedium> m_own;
+};
+
+// Why an --atomic run renamed nothing.
+enum class AtomicStop {
+  none,
+  planFails,    // a file of the plan fails: nothing was begun
+  refused,      // the system refused a rename: the ones made were taken back
+  interrupted,  // Ctrl-C: the same
+};
+
 }  // namespace
 
+CStackResult CCommand::TakeBack(CHistoryWriter& history, const CHistoryRun& run, CPassMedium& held,
+                                const CString& heldDir, CPassObserver& seam, bool refused, bool anyMade) {
+  // The pass's entry ends first: the take-back is its undo, and a kill from
+  // here on is finished by the next --undo as any undo cut short is.
+  if (refused) {
+    history.Stop(CHistoryStop::fileError);
+  } else {
+    history.Finish();
+  }
+  CStackResult result;
+  if (!anyMade || run.id == 0) return result;
+  CHistory recorded;
+  if (!ReadHistory(recorded)) return result;
+  const std::vector<CHistoryEntry> entries = HistoryEntries(recorded);
+  const CHistoryEntry* entry = nullptr;
+  for (const CHistoryEntry& one : entries) {
+    if (one.id == run.id && one.kind == CHistoryKind::pass) entry = &one;
+  }
+  if (!entry) return result;
+  CString realDir;
+  if (!RealDirectoryPath(heldDir, realDir)) realDir = heldDir;
+  CHistoryOptions record;
+  record.writeFirst = true;
+  // Ctrl-C does not stop the take-back: the seam alone hears it.
+  return MoveEntry(recorded, *entry, CStackMove::undo,
+                   [&] { return std::make_unique<CHeldOrOwnMedium>(held, heldDir, realDir); }, seam, &record);
+}
+
 PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserver& steps,
-                              const CommandOptions& options) {
+                              const CommandOptions& options, const CTakeBack& takeBack) {
   const bool dryRun = options.dryRun;
   // The folder held and locked, so that a pass, a dry run and an undo over
   // one folder never interleave and each refuses alike. The journal's
@@ -248,9 +336,66 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   planOptions.fixConflicts = options.fixConflicts;
   const CPlan plan = MakePlan(entries, rules, planOptions);
 
+  // A file that fails in the plan itself, before any rename.
+  const auto failsInPlan = [&](size_t i) {
+    if (!entries[i].takesPart) return false;
+    const PlanVerdict verdict = plan.outcomes[i].verdict;
+    return listed[i].FailsEarly() ||
+           (verdict != PlanVerdict::outside && verdict != PlanVerdict::unchanged && verdict != PlanVerdict::rename);
+  };
+  // --atomic: all or nothing. `position` follows each file through the
+  // renames and their take-back: the name it has now.
+  AtomicStop atomicStop = AtomicStop::none;
+  int planFailures = 0;
+  int firstFailure = -1;
+  int refusedEntry = -1;
+  long refusedReason = 0;
+  std::vector<CString> position;
+  std::vector<bool> moved(entries.size(), false);
+  std::vector<const CUndoStep*> notBack(entries.size(), nullptr);
+  if (options.atomic) {
+    position.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      position.push_back(entries[i].name);
+      if (!failsInPlan(i)) continue;
+      if (planFailures++ == 0) firstFailure = static_cast<int>(i);
+    }
+    if (planFailures > 0) atomicStop = AtomicStop::planFails;
+  }
+
   CPlanRun run(plan);
   // Ctrl-C: what was not reached by then is neither renamed nor failed.
   bool interrupted = false;
+  const auto nameOf = [&entries](int index) {
+    return NameOperand(index >= 0 ? entries[static_cast<size_t>(index)].name.str() : std::string());
+  };
+  // A file of an --atomic run that stopped: it is not renamed, and why.
+  const auto listAtomic = [&](size_t i, const CString& oldPath, const CString& newPath) {
+    const CString& now = position[i];
+    if (atomicStop == AtomicStop::planFails) {
+      m_listing.ListFailure(oldPath, newPath, "atomic", TrNoop("failed: not renamed (--atomic), as '{1}' fails"),
+                            {nameOf(firstFailure)});
+    } else if (now != entries[i].name) {
+      const CUndoStep* undone = notBack[i];
+      std::string why = Tr(undone ? WhyNotMoved(undone->outcome, CStackMove::undo)
+                                  : TrNoop("not undone: the history could not be read"));
+      if (undone && undone->outcome == CUndoStep::refused) why += " (" + SystemErrorText(undone->osError) + ")";
+      m_listing.ListFailure(oldPath, newPath, "not_taken_back",
+                            TrNoop("failed: it keeps the name '{1}': {2}; --undo finishes taking it back"),
+                            {NameOperand(now.str()), ProgramOperand(why)});
+    } else if (atomicStop == AtomicStop::interrupted) {
+      m_listing.ListFailure(oldPath, newPath, moved[i] ? "taken_back" : "atomic",
+                            moved[i] ? TrNoop("failed: taken back (--atomic), as the pass was interrupted")
+                                     : TrNoop("failed: not renamed (--atomic), as the pass was interrupted"),
+                            {});
+    } else {
+      const MessageOperand reason = ProgramOperand(SystemErrorText(refusedReason));
+      m_listing.ListFailure(oldPath, newPath, moved[i] ? "taken_back" : "atomic",
+                            moved[i] ? TrNoop("failed: taken back (--atomic), as renaming '{1}' was refused: {2}")
+                                     : TrNoop("failed: not renamed (--atomic), as renaming '{1}' was refused: {2}"),
+                            {nameOf(refusedEntry), reason});
+    }
+  };
   // Everything the listing tells, after the renames, in the plan's order;
   // when the history stops the pass, what was renamed until then.
   const auto list = [&](bool stopped) {
@@ -290,6 +435,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       const auto nameOf = [&entries](int index) {
         return NameOperand(index >= 0 ? entries[static_cast<size_t>(index)].name.str() : std::string());
       };
+
       switch (planned.verdict) {
         case PlanVerdict::outside:
         case PlanVerdict::unchanged:
@@ -309,6 +455,12 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
           break;
       }
       const MessageOperand reason = ProgramOperand(SystemErrorText(outcome.reason));
+      // The refused file says why, unless it was left elsewhere than under
+      // its name (a cycle's stand-in not taken back).
+      if (atomicStop != AtomicStop::none && (static_cast<int>(i) != refusedEntry || position[i] != entry.name)) {
+        listAtomic(i, oldPath, newPath);
+        continue;
+      }
       switch (outcome.verdict) {
         case RunVerdict::renamed:
           m_listing.OnRenamed(oldPath, newPath);
@@ -352,8 +504,15 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     run.Stop();
   }
   CRunStep step;
+  bool anyMade = false;
   try {
-    while (run.Next(step)) {
+    while (atomicStop == AtomicStop::none && run.Next(step)) {
+      // --atomic: Ctrl-C before a rename begins none, and takes back the
+      // ones made.
+      if (options.atomic && m_listing.Stopping()) {
+        atomicStop = AtomicStop::interrupted;
+        break;
+      }
       const CString from = pathOf(step.from);
       const CString to = pathOf(step.to);
       // Recorded before it is made: a stand-in's step as any rename, so
@@ -376,6 +535,20 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
         steps.OnFailed(from, to, ProbeResult::taken);
       }
       run.Report(made, static_cast<int>(reason));
+      if (options.atomic) {
+        if (made) {
+          anyMade = true;
+          moved[static_cast<size_t>(step.entry)] = true;
+          position[static_cast<size_t>(step.entry)] = step.to;
+          continue;
+        }
+        // The first refusal ends the run: nothing more is begun, and what
+        // was made is taken back.
+        atomicStop = AtomicStop::refused;
+        refusedEntry = step.entry;
+        refusedReason = reason;
+        break;
+      }
       // Ctrl-C: a cycle already opened is closed first, so that no file is
       // left under its stand-in; nothing else is started.
       if (!interrupted && m_listing.Stopping()) {
@@ -387,9 +560,49 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     list(true);
     throw;
   }
+  int notTakenBack = 0;
+  // The take-back's steps, which the listing names (notBack).
+  CStackResult back;
+  if (atomicStop == AtomicStop::refused || atomicStop == AtomicStop::interrupted) {
+    if (takeBack) {
+      try {
+        back = takeBack(atomicStop == AtomicStop::refused, anyMade);
+      } catch (const CHistoryRefusal&) {
+        Tell(TrNoop("--atomic: the history could not record the take-back of the renames made; --undo takes them "
+                    "back"),
+             {});
+        throw;
+      }
+      // Where each file is now: the undo's steps name the folder by its
+      // real path, the names after it.
+      std::unordered_map<std::string, size_t> at;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (position[i] != entries[i].name) at[position[i].str()] = i;
+      }
+      for (const CUndoStep& undone : back.steps) {
+        const size_t skip = static_cast<size_t>(undone.dir.GetLength()) + 1;
+        const auto found = at.find(undone.from.str().substr(std::min(skip, undone.from.str().size())));
+        if (found == at.end()) continue;
+        const size_t i = found->second;
+        if (!IsDone(undone.outcome)) {
+          notBack[i] = &undone;
+          continue;
+        }
+        at.erase(found);
+        position[i] = CString(undone.to.str().substr(std::min(skip, undone.to.str().size())));
+        if (position[i] != entries[i].name) at[position[i].str()] = i;
+      }
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (position[i] != entries[i].name) ++notTakenBack;
+      }
+    } else {
+      // A dry run made nothing: it says what the run would take back.
+      for (size_t i = 0; i < entries.size(); ++i) position[i] = entries[i].name;
+    }
+  }
   list(false);
-  if (m_listing.Stopping()) interrupted = true;
   medium.FinishJournal();
+  if (m_listing.Stopping() && atomicStop == AtomicStop::none) interrupted = true;
 
   int32_t renamed = 0, failed = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -397,6 +610,11 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     const PlanVerdict verdict = plan.outcomes[i].verdict;
     const RunVerdict made = run.Outcomes()[i].verdict;
     const bool early = listed[i].FailsEarly();
+    if (atomicStop != AtomicStop::none) {
+      // Every file of the batch is not renamed; the history has ended.
+      if (early || (verdict != PlanVerdict::outside && verdict != PlanVerdict::unchanged)) ++failed;
+      continue;
+    }
     if (interrupted && (made == RunVerdict::pending || made == RunVerdict::notPlanned) && !early &&
         verdict == PlanVerdict::rename) {
       continue;
@@ -414,5 +632,32 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   }
   job.m_nRenamed = renamed;
   job.m_nFailed = failed;
+
+  // What --atomic did, after the listing.
+  m_listing.HideBar();
+  switch (atomicStop) {
+    case AtomicStop::none:
+      break;
+    case AtomicStop::planFails:
+      Tell(TrNoop("--atomic: no file is renamed, as {1} of {2} files fail"),
+           {ProgramOperand(std::to_string(planFailures)), ProgramOperand(std::to_string(failed))});
+      break;
+    case AtomicStop::refused:
+    case AtomicStop::interrupted:
+      if (notTakenBack > 0) {
+        m_takeBackFailed = true;
+        Tell(TrNoop("--atomic: not every rename made could be taken back (listed above); --undo finishes taking them "
+                    "back"),
+             {});
+      } else if (atomicStop == AtomicStop::refused) {
+        Tell(TrNoop("--atomic: renaming '{1}' was refused, so the renames made before it were taken back; no file "
+                    "is renamed"),
+             {nameOf(refusedEntry)});
+      } else {
+        Tell(TrNoop("interrupted: --atomic took back the renames made; no file is renamed"), {});
+      }
+      break;
+  }
+  m_listing.ShowBar();
   return interrupted ? PassOutcome::stopped : PassOutcome::done;
 }

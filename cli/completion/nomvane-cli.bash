@@ -15,7 +15,7 @@ _nomvane_cli() {
 
     local options="--first --all --remove -e --regex --start -i --ignore-case -n --dry-run --name-encoding -q --quiet --json
         -R --recursive --max-depth --dirs --include --exclude --hidden
-        --sort --reverse --from --no-history --fix-conflicts --undo --redo --history -h --help -V --version --"
+        --sort --reverse --from --no-history --fix-conflicts --atomic --undo --redo --history -h --help -V --version --"
     local encodings="auto cp932 utf-8 bytes"
     local keys="natural name mtime size"
 

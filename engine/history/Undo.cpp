@@ -175,6 +175,7 @@ CStackResult MoveEntry(CHistory& history, const CHistoryEntry& entry, CStackMove
           // One refused rename ends nothing: the rest is still moved.
           step.outcome = CUndoStep::refused;
           step.error = e.GetErrorMessage();
+          step.osError = e.m_lOsError;
           if (recorder) recorder->OnRefused();
         }
       } else if (IsRecordedFile(medium, to, rename.state)) {

@@ -101,6 +101,32 @@ TEST_F(CliInterruptTest, APassStoppedBySignalEndsItsRecordShowsItsCountsAndIsUnd
   }
 }
 
+// --atomic: Ctrl-C at the pass's 20th rename takes back the renames made,
+// through the history, while the pass still holds the folder: the folder is
+// exactly as before, every file is counted as not renamed, exit status 1,
+// and the pass is undone already.
+TEST_F(CliInterruptTest, AnAtomicPassStoppedBySignalTakesBackWhatItMade) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
+  FolderInvariant invariant(folder);
+  std::vector<std::string> traced = env;
+  traced.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  const CliResult stopped =
+      RunCliUnder({"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
+                   "inject=renameat2:signal=SIGINT:when=20"},
+                  {"--atomic", "--quiet", folder, "IMG", "pic"}, traced);
+  ASSERT_TRUE(stopped.finished) << stopped.err;
+  EXPECT_EQ(1, stopped.status) << stopped.err;
+  EXPECT_TRUE(invariant.Holds(0, -1)) << "taken back whole";
+  char counts[96];
+  std::snprintf(counts, sizeof counts, "%-13s%5d\n%-13s%5d\n", "renamed:", 0, "not renamed:", kFiles);
+  EXPECT_EQ(std::string(counts), stopped.out);
+  EXPECT_NE(std::string::npos, stopped.err.find("nomvane-cli: interrupted: --atomic took back the renames made"))
+      << stopped.err;
+  EXPECT_FALSE(Exists(JournalOf(folder))) << "its journal goes";
+  const CliResult undo = RunCli({"--undo", "--quiet", folder}, env);
+  EXPECT_EQ(2, undo.status) << "nothing is left to undo: " << undo.err;
+}
+
 TEST_F(CliInterruptTest, ADryRunStopsTooAndRenamesNothing) {
   FolderInvariant invariant(folder);
   const CliResult stopped = RunCliInterrupted({"--dry-run", "--all", folder, "IMG", "pic"}, env, SIGINT);

@@ -254,6 +254,61 @@ TEST_F(CliKill, RecursiveRunWithFoldersKilledAtEveryCallIsUndoneWhole) {
   }
 }
 
+// An --atomic run over a chain and a cycle whose last rename is refused (an
+// immutable file), so that it takes back what it made, killed at every
+// call that changes the disk, in its renames and in its take-back, and
+// then undone until the history has nothing left to undo: the folder is
+// exactly as before, no stand-in left.
+TEST_F(CliKill, AtomicRunKilledAtEveryCallOfItsRenamesAndItsTakeBackIsUndoneWhole) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/bootstrap.sh installs it)";
+  struct Plan : Trial {
+    std::unique_ptr<FileFlag> frozen;
+    Plan() : Trial(0) {
+      for (const char* name : {"abc", "bca", "cab", "xyz", "yzx", "zzy"}) MakeFile(folder + "/" + name, name);
+      frozen = std::make_unique<FileFlag>(folder + "/zzy", 'i');
+    }
+  };
+  const auto args = [](const Plan& plan) {
+    return std::vector<std::string>{"--atomic", "--regex", "--quiet", plan.folder, "^(.)(.)(.)$", "$2$3$1"};
+  };
+  std::map<std::string, int> calls;
+  {
+    Plan counting;
+    if (!counting.frozen->made()) GTEST_SKIP() << "no immutable flag here";
+    const std::string summary = counting.root / "calls";
+    const Snapshot before = Take(counting.folder);
+    const CliResult run =
+        RunCliUnder({kStrace, "-f", "-c", "-o", summary, "-e", std::string("trace=") + kDiskCalls}, args(counting),
+                    counting.env);
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(before, Take(counting.folder)) << "taken back whole";
+    calls = CountCalls(ReadWholeFile(summary));
+    ASSERT_EQ(13, calls["renameat2"]) << "six renames, the refused one, and six take-backs";
+  }
+  for (const auto& call : calls) {
+    for (int n = 1; n <= call.second; ++n) {
+      SCOPED_TRACE(call.first + " #" + std::to_string(n));
+      Plan trial;
+      const Snapshot before = Take(trial.folder);
+      const CliResult killed = RunCliUnder({kStrace, "-f", "-o", "/dev/null", "-e", "trace=" + call.first, "-e",
+                                            "inject=" + call.first + ":signal=SIGKILL:when=" + std::to_string(n)},
+                                           args(trial), trial.env);
+      (void)killed;
+      std::string said;
+      for (int undos = 0; undos < 3; ++undos) {
+        const CliResult undo = RunCli({"--undo", "--quiet", trial.folder}, trial.env);
+        ASSERT_TRUE(undo.finished) << undo.err;
+        said += undo.err;
+        if (undo.status != 0) break;
+      }
+      const Snapshot after = Take(trial.folder);
+      EXPECT_EQ(before, after) << "before: " << Describe(before) << "\nafter:  " << Describe(after)
+                               << "\nundo said: " << said;
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // The process, started as a user starts it, and ended with SIGKILL after
 // `delay` (a random moment, not a wait for anything).
 void RunAndKill(const std::vector<std::string>& args, const std::vector<std::string>& env,

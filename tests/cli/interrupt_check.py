@@ -5,7 +5,9 @@ as CTRL_C_EVENT. Sent once the first file has its new name (the pass
 lists what it did after its renames, so its output cannot tell the
 moment; the folder is large enough that Wine takes seconds over it), it
 stops the pass after the rename under way: exit status 130, the counts so far, the history entry
-ended, and --undo brings the folder back exactly.
+ended, and --undo brings the folder back exactly. With --atomic the same
+Ctrl-C has the renames made taken back: exit status 1, the folder exactly
+as before, and nothing left to undo.
 
     interrupt_check.py WINE_ENV PROGRAM.exe
 """
@@ -25,26 +27,11 @@ def check(condition, what):
         failures.append(what)
 
 
-def main():
-    wine_env, program = sys.argv[1], sys.argv[2]
-    root = tempfile.mkdtemp(prefix="nomvane-interrupt-")
-    folder = os.path.join(root, "folder")
-    os.mkdir(folder)
-    names = {}
-    for i in range(1500):
-        name = "IMG_%04d_with_a_name_long_enough_to_fill_a_pipe.jpg" % i
-        with open(os.path.join(folder, name), "w") as f:
-            f.write(name)
-        names[name] = name
-    env = dict(os.environ)
-    # Code page 1252: the program speaks English.
-    env["NOMVANE_WINE_LOCALE"] = "C.UTF-8"
-    windows_folder = "Z:" + folder.replace("/", "\\")
-    # bash becomes Wine, which becomes the program: one process, one pid.
-    wine = ["bash", "-c", '. "$0" && nomvane_wine_prefix && exec wine "$@"', wine_env, program]
+def interrupted(command, folder, root, env):
+    """Runs `command`, sends SIGINT once the first file has its new name;
+    the exit status, whether it was sent, standard output and error."""
     errors = open(os.path.join(root, "err"), "w+b")
-    run = subprocess.Popen(wine + ["--all", windows_folder, "IMG", "pic"], stdout=subprocess.PIPE,
-                           stderr=errors, stdin=subprocess.DEVNULL, env=env)
+    run = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=errors, stdin=subprocess.DEVNULL, env=env)
     out = b""
     sent = False
     # Wine's own background processes may keep the pipe open after the
@@ -64,7 +51,28 @@ def main():
     status = run.wait(timeout=60)
     errors.seek(0)
     err = errors.read().decode("cp1252", "replace")
-    text = out.decode("cp1252", "replace").replace("\r\n", "\n")
+    errors.close()
+    return status, sent, out.decode("cp1252", "replace").replace("\r\n", "\n"), err
+
+
+def main():
+    wine_env, program = sys.argv[1], sys.argv[2]
+    root = tempfile.mkdtemp(prefix="nomvane-interrupt-")
+    folder = os.path.join(root, "folder")
+    os.mkdir(folder)
+    names = {}
+    for i in range(1500):
+        name = "IMG_%04d_with_a_name_long_enough_to_fill_a_pipe.jpg" % i
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(name)
+        names[name] = name
+    env = dict(os.environ)
+    # Code page 1252: the program speaks English.
+    env["NOMVANE_WINE_LOCALE"] = "C.UTF-8"
+    windows_folder = "Z:" + folder.replace("/", "\\")
+    # bash becomes Wine, which becomes the program: one process, one pid.
+    wine = ["bash", "-c", '. "$0" && nomvane_wine_prefix && exec wine "$@"', wine_env, program]
+    status, sent, text, err = interrupted(wine + ["--all", windows_folder, "IMG", "pic"], folder, root, env)
     renamed = sum(1 for name in os.listdir(folder) if name.startswith("pic_"))
     check(sent, "a file was renamed while the pass ran")
     check(status == 130, "exit status 130, got %s (%s)" % (status, err.strip()))
@@ -87,6 +95,20 @@ def main():
     check(undo.returncode == 0, "the undo: %s %r" % (undo.returncode, undo.stderr[-200:]))
     back = {n: open(os.path.join(folder, n)).read() for n in os.listdir(folder)}
     check(back == names, "the undo brought the folder back exactly")
+
+    # --atomic: the same Ctrl-C takes back what was made.
+    status, sent, text, err = interrupted(wine + ["--atomic", "--quiet", "--all", windows_folder, "IMG", "pic"],
+                                          folder, root, env)
+    check(sent, "--atomic: a file was renamed while the pass ran")
+    check(status == 1, "--atomic: exit status 1, got %s (%s)" % (status, err.strip()))
+    check(text == "%-13s%5d\n%-13s%5d\n" % ("renamed:", 0, "not renamed:", len(names)),
+          "--atomic: every file counted as not renamed: %r" % text)
+    check("nomvane-cli: interrupted: --atomic took back the renames made" in err, "--atomic: told why: %r" % err)
+    back = {n: open(os.path.join(folder, n)).read() for n in os.listdir(folder)}
+    check(back == names, "--atomic: the folder is exactly as before")
+    undo = subprocess.run(wine + ["--undo", "--quiet", windows_folder], capture_output=True,
+                          stdin=subprocess.DEVNULL, env=env, timeout=120)
+    check(undo.returncode == 2, "--atomic: nothing is left to undo: %s %r" % (undo.returncode, undo.stderr[-200:]))
     shutil.rmtree(root, ignore_errors=True)
     for failure in failures:
         print("interrupt_check: " + failure)

@@ -31,6 +31,7 @@ struct CUndoStep {
   CString to;
   Outcome outcome = done;
   CString error;  // for refused: the file error's text
+  long osError = 0;  // and the system's code of the refusal
 };
 
 // True for the outcomes that leave the file where the step wants it.
