@@ -23,6 +23,7 @@
 #include "plan/NameList.h"
 
 class CHeldFolder;
+struct CWalkItem;
 class CNameMatcher;
 class CPatternMatcher;
 
@@ -140,6 +141,13 @@ class CCommand {
               const CNameMatcher* matcher);
   // A folder of the tree by its path inside DIR (DIR itself as given).
   MessageOperand FolderOperand(const CString& dir, const std::vector<CString>& parts) const;
+  // --atomic with -R: a file of the folder whose pass runs
+  // (m_atomicTree.parts), by its path inside DIR.
+  MessageOperand RunPathOperand(const CString& name) const;
+  // --atomic with -R, after a pass took the run back: the files of the
+  // run's other folders, each as taken back or not (m_atomicTree), under
+  // the folders of `items` they are in.
+  void ListTakenBackElsewhere(const std::vector<CWalkItem>& items);
   // Why no lock, or no journal, of the user's own could be had, and what
   // to do, on standard error.
   void TellPlaceFault(const CPlaceFault& fault);
@@ -155,6 +163,30 @@ class CCommand {
   bool m_json = false;
   // --atomic: a rename made could not be taken back (exit 3).
   bool m_takeBackFailed = false;
+  // --atomic with -R: what the passes over the run's folders share
+  // (TreeCommand.cpp).
+  struct CAtomicTree {
+    bool on = false;
+    // Every folder planned first, as a dry run that lists and tells
+    // nothing: a file that fails anywhere renames nothing anywhere.
+    bool checking = false;
+    int failures = 0;
+    MessageOperand first = ProgramOperand("");  // the first file that fails, by its path inside DIR
+    // Such a file was found: every folder's plan lists its files as not
+    // renamed for it.
+    bool failing = false;
+    // The folder whose pass runs, inside DIR.
+    std::vector<CString> parts;
+    // A pass stopped (a refused rename, Ctrl-C) and took the whole run
+    // back: the refused file by its path inside DIR, and why; the
+    // take-back's steps in the run's other folders.
+    bool stopped = false;
+    bool interrupted = false;
+    MessageOperand cause = ProgramOperand("");
+    long reason = 0;
+    std::vector<CUndoStep> elsewhere;
+  };
+  CAtomicTree m_atomicTree;
   std::unique_ptr<CPassFilter> m_selection;
   // --from: the list's bytes, and the list as the pass read it against
   // the folder: its renames, or why it was refused.

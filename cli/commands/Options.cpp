@@ -113,7 +113,8 @@ const char* const kHelpParts[] = {
            "                     taken back through the history (exit 1). A take-back\n"
            "                     that fails is listed file by file (exit 3), and the\n"
            "                     next --undo finishes it; so it does a pass that was\n"
-           "                     killed. Not with --no-history\n"),
+           "                     killed. With -R, for the whole run. Not with\n"
+           "                     --no-history\n"),
     TrNoop("  --no-history       rename without recording the pass (it cannot be\n"
            "                     undone); without it, a pass whose history cannot be\n"
            "                     written stops before its first unrecorded rename\n"),
@@ -466,8 +467,8 @@ bool ParseOptions(const std::vector<CommandArgument>& args, CommandOptions& opti
     error = {TrNoop("with --from, DIR is the only operand: the list gives the new names"), ""};
     return false;
   }
-  if (options.atomic && (options.recursive || options.undo || options.redo || options.history)) {
-    error = {TrNoop("--atomic goes with a pass over one folder (not with -R, --undo or --history)"), ""};
+  if (options.atomic && (options.undo || options.redo || options.history)) {
+    error = {TrNoop("--atomic goes with a pass (not with --undo or --history)"), ""};
     return false;
   }
   // The renames made are taken back through the pass's own record.

@@ -20,7 +20,6 @@
 #include "Messages.h"
 #include "Platform.h"
 #include "RenameJob.h"
-#include "System.h"
 #include "TargetFiles.h"
 #include "PassOrder.h"
 #include "plan/NameList.h"
@@ -360,7 +359,13 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       if (!failsInPlan(i)) continue;
       if (planFailures++ == 0) firstFailure = static_cast<int>(i);
     }
-    if (planFailures > 0) atomicStop = AtomicStop::planFails;
+    // With -R, the failures of every folder count, found while the run's
+    // plans are checked.
+    if (m_atomicTree.checking && planFailures > 0) {
+      if (m_atomicTree.failures == 0) m_atomicTree.first = RunPathOperand(entries[static_cast<size_t>(firstFailure)].name);
+      m_atomicTree.failures += planFailures;
+    }
+    if (planFailures > 0 || m_atomicTree.failing) atomicStop = AtomicStop::planFails;
   }
 
   CPlanRun run(plan);
@@ -374,7 +379,7 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
     const CString& now = position[i];
     if (atomicStop == AtomicStop::planFails) {
       m_listing.ListFailure(oldPath, newPath, "atomic", TrNoop("failed: not renamed (--atomic), as '{1}' fails"),
-                            {nameOf(firstFailure)});
+                            {m_atomicTree.on ? m_atomicTree.first : nameOf(firstFailure)});
     } else if (now != entries[i].name) {
       const CUndoStep* undone = notBack[i];
       std::string why = Tr(undone ? WhyNotMoved(undone->outcome, CStackMove::undo)
@@ -393,7 +398,9 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
       m_listing.ListFailure(oldPath, newPath, moved[i] ? "taken_back" : "atomic",
                             moved[i] ? TrNoop("failed: taken back (--atomic), as renaming '{1}' was refused: {2}")
                                      : TrNoop("failed: not renamed (--atomic), as renaming '{1}' was refused: {2}"),
-                            {nameOf(refusedEntry), reason});
+                            {m_atomicTree.on ? RunPathOperand(entries[static_cast<size_t>(refusedEntry)].name)
+                                             : nameOf(refusedEntry),
+                             reason});
     }
   };
   // Everything the listing tells, after the renames, in the plan's order;
@@ -566,7 +573,8 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   if (atomicStop == AtomicStop::refused || atomicStop == AtomicStop::interrupted) {
     if (takeBack) {
       try {
-        back = takeBack(atomicStop == AtomicStop::refused, anyMade);
+        // With -R the folders before this one made renames of the run.
+        back = takeBack(atomicStop == AtomicStop::refused, anyMade || m_atomicTree.on);
       } catch (const CHistoryRefusal&) {
         Tell(TrNoop("--atomic: the history could not record the take-back of the renames made; --undo takes them "
                     "back"),
@@ -574,12 +582,20 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
         throw;
       }
       // Where each file is now: the undo's steps name the folder by its
-      // real path, the names after it.
+      // real path, the names after it. With -R the steps in the run's other
+      // folders are listed by the run.
       std::unordered_map<std::string, size_t> at;
       for (size_t i = 0; i < entries.size(); ++i) {
         if (position[i] != entries[i].name) at[position[i].str()] = i;
       }
+      CString realDir;
+      if (!RealDirectoryPath(dir, realDir)) realDir = dir;
       for (const CUndoStep& undone : back.steps) {
+        if (undone.dir != realDir) {
+          if (!IsDone(undone.outcome)) ++notTakenBack;
+          m_atomicTree.elsewhere.push_back(undone);
+          continue;
+        }
         const size_t skip = static_cast<size_t>(undone.dir.GetLength()) + 1;
         const auto found = at.find(undone.from.str().substr(std::min(skip, undone.from.str().size())));
         if (found == at.end()) continue;
@@ -633,6 +649,17 @@ PassOutcome CCommand::RunPlan(CRenameJob& job, CPassMedium& medium, CPassObserve
   job.m_nRenamed = renamed;
   job.m_nFailed = failed;
 
+  if (m_atomicTree.on) {
+    // With -R the run tells what --atomic did, once.
+    if (atomicStop == AtomicStop::refused || atomicStop == AtomicStop::interrupted) {
+      m_atomicTree.stopped = true;
+      m_atomicTree.interrupted = atomicStop == AtomicStop::interrupted;
+      if (refusedEntry >= 0) m_atomicTree.cause = RunPathOperand(entries[static_cast<size_t>(refusedEntry)].name);
+      m_atomicTree.reason = refusedReason;
+      if (notTakenBack > 0) m_takeBackFailed = true;
+    }
+    atomicStop = AtomicStop::none;
+  }
   // What --atomic did, after the listing.
   m_listing.HideBar();
   switch (atomicStop) {

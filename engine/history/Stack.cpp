@@ -122,6 +122,9 @@ CPassState StateOf(const CHistory& history, const CHistoryPass& pass) {
 
 bool EveryMemberIs(const CHistory& history, const CHistoryEntry& entry, CPassState state) {
   for (const CHistoryPass* member : entry.members) {
+    // A folder of a run whose every rename was refused has nothing to move
+    // either way: an undo of the run leaves it where it stands.
+    if (entry.members.size() > 1 && member->ended && member->done == 0 && member->unrecorded == 0) continue;
     if (StateOf(history, *member) != state) return false;
   }
   return true;

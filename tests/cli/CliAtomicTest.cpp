@@ -165,31 +165,96 @@ TEST_F(CliAtomicTest, ATakeBackThatIsRefusedIsNamedAndTheNextUndoFinishesIt) {
 // the renames, only the seam can choose the moment.)
 TEST_F(CliAtomicTest, KilledAtEachRenameOrTakeBackAndUndoneLeavesTheFolderAsItWas) {
   // Three renames (a cycle of two through a stand-in), the refusal, and
-  // three take-backs.
-  const std::vector<std::string> files{"ab", "ba", "zy_held"};
-  for (int n = 1; n <= 7; ++n) {
-    for (const char* when : {"renaming:", "renamed:"}) {
-      const std::string kill = when + std::to_string(n);
-      SCOPED_TRACE(kill);
-      TestDir each;
-      MakeFiles(each, files);
-      FolderInvariant check(each.path());
-      {
-        FileHold hold(each / "zy_held");
-        if (!hold.held()) GTEST_SKIP() << "no way to hold a file against renames here";
-        // Killed, or ended by itself where the kill came after its end.
-        (void)RunSeamedCli({"--atomic", "-e", "--quiet", each.path(), "^(.)(.)", "$2$1"}, kill);
+  // three take-backs: in one folder, and with -R, where the refusal comes
+  // in a subfolder and the take-back is of the folder before it. (With -R
+  // the run's plans are checked first as a dry run, whose four steps the
+  // seam hears too.)
+  for (const bool recursive : {false, true}) {
+    for (int n = 1; n <= (recursive ? 11 : 7); ++n) {
+      for (const char* when : {"renaming:", "renamed:"}) {
+        const std::string kill = when + std::to_string(n);
+        SCOPED_TRACE(std::string(recursive ? "-R " : "") + kill);
+        TestDir each;
+        MakeFiles(each, {"ab", "ba"});
+        std::string held = each / "zy_held";
+        if (recursive) {
+          MakeDirectory(each / "sub");
+          held = (each / "sub") + kPathSeparator + "zy_held";
+        }
+        MakeFile(held, "zy_held");
+        FolderInvariant check(each.path());
+        {
+          FileHold hold(held);
+          if (!hold.held()) GTEST_SKIP() << "no way to hold a file against renames here";
+          std::vector<std::string> args{"--atomic", "-e", "--quiet", each.path(), "^(.)(.)", "$2$1"};
+          if (recursive) args.insert(args.begin(), "-R");
+          // Killed, or ended by itself where the kill came after its end.
+          (void)RunSeamedCli(args, kill);
+        }
+        std::string said;
+        for (int undos = 0; undos < 3; ++undos) {
+          const CliResult undo = RunCli({"--undo", "--quiet", each.path()});
+          ASSERT_TRUE(undo.finished);
+          said += undo.out + undo.err;
+          if (undo.status != 0) break;
+        }
+        EXPECT_TRUE(check.Holds(0, -1)) << said;
+        if (HasFailure()) return;
       }
-      std::string said;
-      for (int undos = 0; undos < 3; ++undos) {
-        const CliResult undo = RunCli({"--undo", "--quiet", each.path()});
-        ASSERT_TRUE(undo.finished);
-        said += undo.out + undo.err;
-        if (undo.status != 0) break;
-      }
-      EXPECT_TRUE(check.Holds(0, -1)) << said;
-      if (HasFailure()) return;
     }
+  }
+}
+
+// -R: all or nothing for the whole run. A file that fails in a subfolder
+// renames nothing in any folder; a rename refused in a subfolder takes back
+// the renames of the folders before it too, whose files are listed again
+// as taken back; the tree is exactly as before either way.
+TEST_F(CliAtomicTest, WithRecursiveTheWholeRunIsAllOrNothing) {
+  const std::string sub = std::string("sub") + kPathSeparator;
+  for (const bool refusal : {false, true}) {
+    SCOPED_TRACE(refusal ? "a rename refused in a subfolder" : "a file that fails in a subfolder");
+    TestDir each;
+    MakeFiles(each, {"a_IMG.jpg", "b_IMG.jpg"});
+    MakeDirectory(each / "sub");
+    MakeFile((each / "sub") + kPathSeparator + "a_IMG.jpg", "sub a");
+    MakeFile((each / "sub") + kPathSeparator + "b_IMG.jpg", "sub b");
+    if (!refusal) MakeFile((each / "sub") + kPathSeparator + "b_pic.jpg", "taken");
+    FolderInvariant check(each.path());
+    {
+      // sub's first file: the refusing folder has made no rename itself.
+      FileHold hold((each / "sub") + kPathSeparator + (refusal ? "a_IMG.jpg" : "b_IMG.jpg"));
+      if (refusal && !hold.held()) GTEST_SKIP() << "no way to hold a file against renames here";
+      const CliResult result = RunCli({"--atomic", "-R", each.path(), "IMG", "pic"});
+      ASSERT_TRUE(result.finished);
+      EXPECT_EQ(1, result.status) << result.out << result.err;
+      EXPECT_TRUE(check.Holds(0, -1)) << result.out << result.err;
+      EXPECT_NE(std::string::npos, result.out.find(ResultText(0, 4))) << result.out;
+      const std::string cause = sub + (refusal ? "a_IMG.jpg" : "b_IMG.jpg");
+      if (refusal) {
+        // DIR's two files: renamed and listed so, then taken back, listed
+        // again.
+        EXPECT_EQ(2, CountLines(result.out, Said{"failed: taken back (--atomic), as renaming '" + cause + "' was refused",
+                                                 u8"'" + cause + u8"' の名前の変更が拒否されたため名前を元に戻しました"}()))
+            << result.out;
+        EXPECT_EQ(1, CountLines(result.out, Said{"failed: not renamed (--atomic), as renaming '" + cause + "' was refused",
+                                                 u8"'" + cause + u8"' の名前の変更が拒否されたため名前を変えませんでした"}()))
+            << result.out;
+        EXPECT_EQ(0u, result.err.find(Said{"nomvane-cli: --atomic: renaming '" + cause + "' was refused",
+                                           u8"nomvane-cli: --atomic: '" + cause + u8"' の名前の変更が拒否されたため"}()))
+            << result.err;
+      } else {
+        EXPECT_EQ(3, CountLines(result.out, Said{"failed: not renamed (--atomic), as '" + cause + "' fails",
+                                                 u8"失敗: '" + cause + u8"' が失敗するため名前を変えませんでした"}()))
+            << result.out;
+        EXPECT_NE(std::string::npos, result.err.find(Said{"--atomic: no file is renamed, as 1 of 4 files fail",
+                                                          u8"4 個のファイルのうち 1 個が失敗するため"}()))
+            << result.err;
+      }
+    }
+    // Nothing is left for --undo over the tree.
+    const CliResult undo = RunCli({"--undo", each.path()});
+    EXPECT_EQ(2, undo.status) << undo.out << undo.err;
+    EXPECT_TRUE(check.Holds(0, -1));
   }
 }
 
@@ -201,13 +266,9 @@ TEST_F(CliAtomicTest, RefusedWhereItCannotHoldItsPromise) {
        {"--atomic takes its renames back through the history: it does not go with --no-history",
         u8"--atomic は変えた名前を履歴を使って元に戻すため、--no-history とは使えません"},
        true},
-      {"with -R", {"--atomic", "-R", d, "IMG", "pic"},
-       {"--atomic goes with a pass over one folder (not with -R, --undo or --history)",
-        u8"--atomic は 1 つのフォルダの置換にだけ使えます (-R、--undo、--history とは使えません)"},
-       true},
       {"with --undo", {"--atomic", "--undo", d},
-       {"--atomic goes with a pass over one folder (not with -R, --undo or --history)",
-        u8"--atomic は 1 つのフォルダの置換にだけ使えます (-R、--undo、--history とは使えません)"},
+       {"--atomic goes with a pass (not with --undo or --history)",
+        u8"--atomic は置換にだけ使えます (--undo、--history とは使えません)"},
        true},
   };
   for (const RefusalRow& row : rows) CheckRefusal(row, d);

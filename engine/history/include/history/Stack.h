@@ -37,7 +37,8 @@ enum class CPassState {
 };
 // By the newest undo or redo that names the pass.
 CPassState StateOf(const CHistory& history, const CHistoryPass& pass);
-// Whether every member of a pass entry is in that state.
+// Whether every member of a pass entry is in that state (of a run's
+// members, those that ended having renamed nothing are in every state).
 bool EveryMemberIs(const CHistory& history, const CHistoryEntry& entry, CPassState state);
 
 // What --undo or --redo takes: the pass entry to move, whether that
