@@ -102,10 +102,12 @@ int CCommand::Run(const std::vector<CommandArgument>& args) {
     return Refuse(usageError.message, {ArgumentOperand(usageError.operand)}, true);
   }
   if (options.help) {
+    m_lostOutput = TrNoop("standard output could not be written: the help was not shown");
     m_output.Write(OutStream::out, TextKind::program, HelpText());
     return kExitDone;
   }
   if (options.version) {
+    m_lostOutput = TrNoop("standard output could not be written: the version was not shown");
     WriteVersion(m_output);
     return kExitDone;
   }

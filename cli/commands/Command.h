@@ -14,6 +14,7 @@
 #include "history/Undo.h"
 #include "history/Writer.h"
 #include "ResultText.h"
+#include "Messages.h"
 #include "Options.h"
 #include "PassContract.h"
 #include "Output.h"
@@ -71,6 +72,9 @@ class CCommand {
   // The history could not record the rename under way: it is not made.
   // `pass`: a pass (which --no-history could run), not an undo or redo.
   int ReportHistoryRefusal(const CHistoryRefusal& refusal, bool pass);
+  // What is lost when standard output could not be written (English, to be
+  // translated): the help, the version, or the listing of what was done.
+  const char* LostOutput() const { return m_lostOutput; }
 
  private:
   // A refusal: the message (English, translated here) with its operands,
@@ -187,6 +191,7 @@ class CCommand {
     std::vector<CUndoStep> elsewhere;
   };
   CAtomicTree m_atomicTree;
+  const char* m_lostOutput = TrNoop("standard output could not be written: the listing of what was done is lost");
   std::unique_ptr<CPassFilter> m_selection;
   // --from: the list's bytes, and the list as the pass read it against
   // the folder: its renames, or why it was refused.

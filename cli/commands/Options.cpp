@@ -172,8 +172,10 @@ const char* const kHelpParts[] = {
     "  nomvane-cli -e ~/photos '^.*\\.jpg$' 'holiday_{n:3}{ext}'\n"
     "  nomvane-cli -e ~/photos '^.*(\\.jpg)$' '{exif:%Y-%m-%d_%H%M%S}$1'\n"
     "  nomvane-cli -e --all ~/photos '\\.[^.]+$' '\\L$0'\n"
-    "  nomvane-cli --all -i ~/photos .jpg .jpg\n"
-    "  nomvane-cli --name-encoding cp932 /mnt/archive 旧 新\n"
+    "  nomvane-cli --all -i ~/photos .jpg .jpg\n",
+    // An example of the language's own texts, so that it can be typed in
+    // any locale the language is shown in.
+    TrNoop("  nomvane-cli --name-encoding cp932 /mnt/archive draft final\n"),
     "  nomvane-cli --undo ~/photos\n"
     "  nomvane-cli -R --include '*.JPG' ~/DCIM .JPG .jpg\n"
     "  nomvane-cli --redo ~/photos\n"

@@ -33,8 +33,6 @@ int RunProgram(int argc, char** argv, PassListenerMaker extraListener) {
   output.Flush();
   InterruptionHandled();
   if (!output.OutLost()) return status;
-  output.Write(OutStream::err, TextKind::program,
-               std::string(kProgramPrefix) +
-                   Tr("standard output could not be written: the listing of what was done is lost") + "\n");
+  output.Write(OutStream::err, TextKind::program, std::string(kProgramPrefix) + Tr(command.LostOutput()) + "\n");
   return status == kExitDone || status == kExitSomeFailed ? kExitOutputLost : status;
 }

@@ -168,9 +168,26 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsToldAndThePassGoesOnToItsEnd) {
     EXPECT_EQ(row.fullDevice ? 0u : 2u, Lines(result.out).size()) << result.out;
     EXPECT_TRUE(check.Holds(row.renamed, 0));
   }
-  // Without a pass too, and a refusal keeps its own status.
-  EXPECT_EQ(kWindows ? -1 : 4, RunCliIntoFullDevice({"--help"}).status);
-  EXPECT_EQ(kWindows ? -1 : 2, RunCliIntoFullDevice({"--no-such-option"}).status);
+  // Without a pass too, saying what was not shown; a refusal keeps its own
+  // status.
+  if (!kWindows) {
+    const struct {
+      const char* option;
+      Said said;
+    } shown[] = {
+        {"--help", {"nomvane-cli: standard output could not be written: the help was not shown\n",
+                    u8"nomvane-cli: 標準出力に書けません: 説明は表示されていません\n"}},
+        {"--version", {"nomvane-cli: standard output could not be written: the version was not shown\n",
+                       u8"nomvane-cli: 標準出力に書けません: バージョンは表示されていません\n"}},
+    };
+    for (const auto& row : shown) {
+      SCOPED_TRACE(row.option);
+      const CliResult result = RunCliIntoFullDevice({row.option});
+      EXPECT_EQ(4, result.status);
+      EXPECT_EQ(row.said(), result.err);
+    }
+    EXPECT_EQ(2, RunCliIntoFullDevice({"--no-such-option"}).status);
+  }
 }
 
 TEST_F(CliTest, PassInEachMode) {
