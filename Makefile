@@ -14,10 +14,14 @@ FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 VERSION := $(shell sed -n 's/.*NOMVANE_ABOUT_LINE "Nomvane Version \(.*\)"/\1/p' res/version.h)
 
-.PHONY: run test demo docs bench bench-inprocess fuzz lint bootstrap native windows windows-config fuzz-build test-native test-windows test-fuzz install dist deb clean
+.PHONY: run test demo docs bench bench-inprocess fuzz lint bootstrap bootstrap-cli native windows windows-config fuzz-build test-native test-windows test-fuzz install dist deb clean
 
 bootstrap:
 	@scripts/bootstrap.sh
+
+# Only what the command line builds with natively (make install, make deb).
+bootstrap-cli:
+	@scripts/bootstrap.sh cli
 
 native: bootstrap
 	cmake --preset native >/dev/null
@@ -76,19 +80,21 @@ docs: windows-config
 # Speed of the pass: whole processes beside other renamers and C programs,
 # natively and under Wine; writes the table to bench/README.md. Sizes and
 # limits through the environment (SIZES, WINE_SIZES, PASS_LIMIT: see
-# bench/run.sh). bench/run.sh installs its own packages.
+# bench/run.sh; WINE_SIZES= natively only). bench/run.sh installs its own
+# packages: natively only, no Wine and no cross compiler.
 bench:
 	JOBS=$(JOBS) bench/run.sh
 
 # The pass in process (Google Benchmark), outside the table.
 bench-inprocess: bootstrap
-	cmake --preset bench >/dev/null
+	cmake --preset bench -DNOMVANE_TESTS=ON >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target nv_pass_bench nomvane-cli
 	build/bench/bench/nv_pass_bench
 
 # nomvane-cli (a release build) and nomvane-cli.1 under PREFIX: bin/ and
-# share/man/man1/. PREFIX=~/.local installs for one user.
-install: bootstrap
+# share/man/man1/. PREFIX=~/.local installs for one user. Installs only
+# the packages that the command line builds with.
+install: bootstrap-cli
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cmake --install build/release --component cli --strip --prefix $(PREFIX)
@@ -103,8 +109,8 @@ dist: windows
 # with Debian's build flags; `apt install ./build/nomvane-cli_….deb`
 # installs it. lintian checks it in make test (CliPackage).
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-deb: bootstrap
-	cmake -S . -B build/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DNOMVANE_SANITIZE=OFF \
+deb: bootstrap-cli
+	cmake -S . -B build/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DNOMVANE_SANITIZE=OFF -DNOMVANE_TESTS=OFF \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null

@@ -50,9 +50,15 @@ pass_target=$(basename "$pass_program")
 results=build/bench-results
 work=$root/build/bench-work
 
-scripts/bootstrap.sh bench
+# Natively only, the command line's packages and the benchmark's tools.
+if [ -n "$WINE_SIZES" ]; then
+  scripts/bootstrap.sh bench
+else
+  scripts/bootstrap.sh cli bench
+fi
 
-cmake --preset bench >/dev/null
+# The benchmark's programs need no tests (nor GoogleTest).
+cmake --preset bench -DNOMVANE_TESTS=OFF >/dev/null
 cmake --build --preset bench -j "$JOBS" --target "$pass_target" nv_pass_run nv_peer_bare nv_peer_work
 if [ -n "$WINE_SIZES" ]; then
   cmake --preset windows >/dev/null
@@ -77,7 +83,7 @@ export XDG_STATE_HOME=$work/state
   echo "file system: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
   echo "hyperfine: $(hyperfine --version)"
   echo "gcc: $(gcc -dumpfullversion)"
-  echo "mingw: $(i686-w64-mingw32-gcc-posix -dumpfullversion)"
+  [ -z "$WINE_SIZES" ] || echo "mingw: $(i686-w64-mingw32-gcc-posix -dumpfullversion)"
   echo "rename: $(rename --version | head -n 1)"
   echo "mmv: $(dpkg-query -W -f='${Version}' mmv)"
   [ -z "$WINE_SIZES" ] || echo "wine: $(wine --version 2>/dev/null)"
