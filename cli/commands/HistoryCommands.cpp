@@ -362,14 +362,19 @@ int CCommand::RunHistory() {
     UseNamesOf(first);
     m_output.Write(OutStream::out, TextKind::program, line + "  ");
     m_output.WritePath(OutStream::out, entry.root.str());
+    // The texts as the pass was given them, also on an undo's row, which
+    // records them the other way round (from the names the files had).
+    const bool reversed = entry.kind == CHistoryKind::undo;
     m_output.Write(OutStream::out, TextKind::program, "  ");
+    const CString& search = reversed ? first.replace : first.search;
+    const CString& replace = reversed ? first.search : first.replace;
     // Only a pass of --from records no search text.
-    if (first.search.IsEmpty()) {
+    if (search.IsEmpty()) {
       m_output.Write(OutStream::out, TextKind::program, Tr("new names from a list"));
     } else {
-      m_output.WriteName(OutStream::out, first.search.str());
+      m_output.WriteQuoted(OutStream::out, search.str());
       m_output.Write(OutStream::out, TextKind::program, " -> ");
-      m_output.WriteName(OutStream::out, first.replace.str());
+      m_output.WriteQuoted(OutStream::out, replace.str());
     }
     m_output.Write(OutStream::out, TextKind::program, "\n");
   }

@@ -92,6 +92,21 @@ void COutput::WriteName(OutStream stream, const std::string& name) {
   WriteUtf8(stream, DisplayText(m_terminal, TextKind::names, name, true));
 }
 
+void COutput::WriteQuoted(OutStream stream, const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : DisplayText(m_terminal, TextKind::names, text, false)) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      quoted += ByteEscape(byte);
+    } else if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  WriteUtf8(stream, quoted + "'");
+}
+
 void COutput::WritePath(OutStream stream, const std::string& path) {
   WriteUtf8(stream, DisplayText(m_terminal, TextKind::names, path, kPathSeparator != '\\'));
 }

@@ -42,6 +42,10 @@ class COutput {
   void WriteName(OutStream stream, const std::string& name);
   // A folder's path, as PathOperand shows it.
   void WritePath(OutStream stream, const std::string& path);
+  // A text as it was typed (a SEARCH, a REPLACEMENT, a pattern), quoted as a
+  // shell reads it back: 'text', a quote in it as '\''. Only control
+  // characters show as \xNN; a backslash is itself.
+  void WriteQuoted(OutStream stream, const std::string& text);
   // A message in the user's language (Tr's text) with its operands put in
   // for {1}, {2}, ... in the order the message names them.
   void WriteMessage(OutStream stream, const std::string& message, const std::vector<MessageOperand>& operands);

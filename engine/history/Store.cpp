@@ -68,12 +68,13 @@ void RecodeRenames(const std::string& encoding, CHistoryPass& whole) {
   }
 }
 
-// The highest sequence number among the entries' names.
-uint64_t HighestListed(const CString& dir) {
+// The highest sequence number (with `runs`, run number) among the
+// entries' names.
+uint64_t HighestListed(const CString& dir, bool runs = false) {
   uint64_t highest = 0;
   for (const std::string& name : HistoryFiles(dir)) {
     uint64_t sequence = 0, run = 0;
-    if (ParseEntryFileName(name, sequence, run)) highest = std::max(highest, sequence);
+    if (ParseEntryFileName(name, sequence, run)) highest = std::max(highest, runs ? run : sequence);
   }
   return highest;
 }
@@ -87,6 +88,10 @@ uint64_t HighestListed(const CString& dir) {
 // history that an older version kept, or a counter that could not be
 // written) or cannot be had; true while the counter is held.
 const char kCounterName[] = "sequence";
+// The highest run number taken, beside it: runs are numbered 1, 2, 3
+// however many entries each one has (the ID that --history shows). Taken
+// while the sequence counter is held.
+const char kRunCounterName[] = "run";
 
 bool OpenCounter(const CString& dir, CCounterFile& counter, uint64_t& highest) {
   const bool held = counter.Open(dir + kPathSeparator + kCounterName);
@@ -100,17 +105,30 @@ bool CreateEntry(const CString& historyDir, uint64_t run, CRecordFile& file, CNe
   CCounterFile counter;
   uint64_t highest = 0;
   const bool counted = OpenCounter(historyDir, counter, highest);
-  for (uint64_t sequence = highest + 1; sequence <= highest + 1000; ++sequence) {
-    const std::string name = EntryFileName(sequence, run ? run : sequence);
+  // A new run's number: the next after every run's, as the run counter
+  // says, or as the entries' names say where it says nothing.
+  const bool newRun = run == 0;
+  CCounterFile runs;
+  const bool runsCounted = newRun && counted && runs.Open(historyDir + kPathSeparator + kRunCounterName);
+  if (newRun) {
+    uint64_t lastRun = 0;
+    if (!runsCounted || !runs.Read(lastRun)) lastRun = HighestListed(historyDir, true);
+    run = lastRun + 1;
+  }
+  // A run's number is never above its first entry's sequence number.
+  const uint64_t first = std::max(highest + 1, newRun ? run : 0);
+  for (uint64_t sequence = first; sequence <= first + 1000; ++sequence) {
+    const std::string name = EntryFileName(sequence, run);
     const CString path = historyDir + kPathSeparator + name.c_str();
     if (!file.Create(path)) {
       if (CFile::GetStatus(path)) continue;
       return false;
     }
     if (counted) counter.Write(sequence);
+    if (runsCounted) runs.Write(run);
     entry.name = name;
     entry.sequence = sequence;
-    entry.run = run ? run : sequence;
+    entry.run = run;
     return true;
   }
   return false;

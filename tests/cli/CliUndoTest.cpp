@@ -77,7 +77,7 @@ TEST_F(CliUndoTest, PassThenUndoRestoresEveryNameAndContent) {
     CString real;
     ASSERT_TRUE(RealDirectoryPath(dir.path(), real));
     EXPECT_NE(std::string::npos, line.find("  " + real.str() + "  ")) << "the path as it is: " << line;
-    EXPECT_NE(std::string::npos, line.find("IMG -> photo")) << line;
+    EXPECT_NE(std::string::npos, line.find("'IMG' -> 'photo'")) << line;
   }
   EXPECT_TRUE(passListed) << history.out;
 }
@@ -243,9 +243,59 @@ TEST_F(CliUndoTest, NamesAreShownInTheEncodingThePassRecorded) {
   MakeFile(dir / "\x8b\x8c.txt", "cp932");  // 旧.txt in code page 932
   ASSERT_EQ(0, Cli({"--name-encoding", "cp932", dir.path(), u8"旧", u8"新"}).status);
   const CliResult history = Cli({"--history"});
-  EXPECT_NE(std::string::npos, history.out.find(u8"旧 -> 新")) << history.out;
+  EXPECT_NE(std::string::npos, history.out.find(u8"'旧' -> '新'")) << history.out;
   const CliResult undo = Cli({"--undo", dir.path()});
   EXPECT_NE(std::string::npos, undo.out.find(u8"新.txt -> 旧.txt")) << undo.out;
+}
+
+// --history shows each pass's texts as they were typed, quoted as a shell
+// reads them back (blanks, a quote, a pattern's backslashes), an undo's row
+// with its pass's texts the way the pass had them, and IDs that follow one
+// another.
+TEST_F(CliUndoTest, HistoryShowsTheTextsAsTypedAndTheUndoAsItsPass) {
+  MakeFile(dir / "a b.txt", "a b");
+  MakeFile(dir / "it's.txt", "it's");
+  ASSERT_EQ(0, Cli({dir.path(), " ", "  "}).status);
+  ASSERT_EQ(0, Cli({"--regex", dir.path(), "^IMG_(\\d+)\\.jpg$", "trip_$1.jpg"}).status);
+  ASSERT_EQ(0, Cli({dir.path(), "it's", "its"}).status);
+  ASSERT_EQ(0, Cli({"--undo", dir.path()}).status);
+  CString real;
+  ASSERT_TRUE(RealDirectoryPath(dir.path(), real));
+  std::vector<std::string> ids, texts;
+  for (const std::string& line : Lines(Cli({"--history"}).out)) {
+    const size_t at = line.find("  " + real.str() + "  ");
+    if (at == std::string::npos) continue;
+    ids.push_back(line.substr(0, line.find(' ')));
+    texts.push_back(line.substr(at + real.GetLength() + 4));
+  }
+  const std::vector<std::string> wanted = {"' ' -> '  '", "'^IMG_(\\d+)\\.jpg$' -> 'trip_$1.jpg'",
+                                           "'it'\\''s' -> 'its'", "'it'\\''s' -> 'its'"};
+  EXPECT_EQ(wanted, texts);
+  ASSERT_EQ(4u, ids.size());
+  // Under Wine the tests share one history.
+  if (!kWindows) {
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4"}), ids);
+  }
+}
+
+// Recursive runs are numbered one after another like any pass (not by the
+// files they take in the history), and --undo takes each ID shown.
+TEST_F(CliUndoTest, RecursiveRunsTakeIdsOneAfterAnother) {
+  if (kWindows) GTEST_SKIP() << "under Wine the tests share one history, whose IDs other tests take too";
+  for (const char* name : {"one", "two"}) {
+    MakeDirectory(dir / name);
+    MakeFile(dir / name + kPathSeparator + "IMG_9.jpg", name);
+  }
+  ASSERT_EQ(0, Cli({"-R", dir.path(), "IMG", "pic"}).status);
+  ASSERT_EQ(0, Cli({"-R", dir.path(), "pic", "photo"}).status);
+  std::vector<std::string> ids;
+  for (const std::string& line : Lines(Cli({"--history"}).out)) ids.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ((std::vector<std::string>{"1", "2"}), ids);
+  const CliResult undo = Cli({"--undo", "2"});
+  EXPECT_EQ(0, undo.status) << undo.err;
+  EXPECT_TRUE(Exists(dir / "one" + kPathSeparator + "pic_9.jpg"));
+  EXPECT_EQ(0, Cli({"--undo", "1"}).status);
+  EXPECT_TRUE(Exists(dir / "two" + kPathSeparator + "IMG_9.jpg"));
 }
 
 TEST_F(CliUndoTest, RecursiveRunIsOneEntryUndoneWhole) {

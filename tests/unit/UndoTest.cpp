@@ -12,6 +12,7 @@
 #include <set>
 #include <memory>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -399,6 +400,56 @@ TEST_F(HistoryTest, RunOfFoldersIsOneEntryUndoneWhole) {
   EXPECT_EQ(2u, HistoryEntries(after).size());
   EXPECT_FALSE(Stack(CStackMove::undo, 0, false, folder).taken);
   EXPECT_TRUE(check->Holds(0, 0));
+  // Runs are numbered one by one, however many folders each one has: the
+  // run, its undo, then a lone pass.
+  Pass("x", "w");
+  CHistory last;
+  ASSERT_TRUE(ReadHistory(last));
+  std::vector<uint64_t> ids;
+  for (const CHistoryEntry& entry : HistoryEntries(last)) ids.push_back(entry.id);
+  EXPECT_EQ((std::vector<uint64_t>{1, 2, 3}), ids);
+}
+
+// Copies that begin runs at the same moment never share a number, each run
+// keeps its own files, and the numbers go 1, 2, 3 without a gap.
+TEST_F(HistoryTest, RunsBegunAtOnceTakeNumbersOfTheirOwnOneByOne) {
+  const CString dir = HistoryDir().c_str();
+  constexpr size_t kCopies = 8, kRuns = 12, kMembers = 3;
+  std::vector<std::vector<CNewEntry>> made(kCopies);
+  std::vector<std::thread> copies;
+  copies.reserve(kCopies);
+  for (size_t copy = 0; copy < kCopies; ++copy) {
+    copies.emplace_back([&dir, &made, copy] {
+      for (size_t i = 0; i < kRuns; ++i) {
+        uint64_t run = 0;
+        for (size_t member = 0; member < kMembers; ++member) {
+          CRecordFile file;
+          CNewEntry entry;
+          if (!CreateEntry(dir, run, file, entry)) return;
+          file.Finish();
+          run = entry.run;
+          made[copy].push_back(entry);
+        }
+      }
+    });
+  }
+  for (std::thread& copy : copies) copy.join();
+  std::map<uint64_t, std::vector<uint64_t>> runs;  // run -> its sequence numbers
+  std::set<uint64_t> sequences;
+  for (const auto& entries : made) {
+    ASSERT_EQ(kRuns * kMembers, entries.size()) << "a copy could not make its entries";
+    for (const CNewEntry& entry : entries) {
+      runs[entry.run].push_back(entry.sequence);
+      EXPECT_TRUE(sequences.insert(entry.sequence).second) << "sequence " << entry.sequence << " taken twice";
+    }
+  }
+  ASSERT_EQ(kCopies * kRuns, runs.size());
+  uint64_t expected = 1;
+  for (const auto& run : runs) {
+    EXPECT_EQ(expected++, run.first);
+    EXPECT_EQ(kMembers, run.second.size()) << "run " << run.first << " shared";
+    EXPECT_LE(run.first, run.second.front()) << "run " << run.first;
+  }
 }
 
 // Sequence numbers are taken one at a time whoever takes them: entries of

@@ -11,8 +11,13 @@
 // number orders every entry whatever the clock says: a new file takes the
 // number after the highest one there, created exclusively, so two processes
 // never share one. RUN groups the entries of one run (every folder of a
-// recursive run): it is the sequence number of the run's first file, so a
-// lone pass has its own. The run's number is the ID that --history shows.
+// recursive run): a number of the run's own, the next after every run
+// there, so that runs are numbered 1, 2, 3 however many folders each one
+// has; it is the ID that --history shows. Its first file's sequence number
+// is never below it. It is taken as the sequence numbers are (Store.h),
+// under the same lock, from a counter of its own ("run" beside them).
+// Files written before runs had numbers of their own carry the sequence
+// number of the run's first file, which the same rules read as well.
 // A file is created at its pass's first rename, owner-only; a pass that
 // renames nothing leaves none, an undo or redo leaves one unless the
 // history has no room for it. It is text, one record a line, its fields
