@@ -165,6 +165,25 @@ const char* const kHelpParts[] = {
            "     finished, nothing more was renamed, the counts so far were shown\n"),
     "\n",
     TrNoop("Examples:\n"),
+};
+
+// The examples as the platform's own shell takes them: on Windows cmd.exe,
+// where only double quotes quote (a single quote is part of the text).
+const char* const kWindowsExamples[] = {
+    "  nomvane-cli.exe --dry-run C:\\pics IMG_ photo_\n"
+    "  nomvane-cli.exe --all C:\\pics IMG_ photo_\n"
+    "  nomvane-cli.exe --remove C:\\music \" (copy)\"\n"
+    "  nomvane-cli.exe -n --regex C:\\pics \"^IMG_(\\d+)\" \"trip_$1\"\n"
+    "  nomvane-cli.exe --all -i C:\\pics .jpg .jpg\n"
+    "  nomvane-cli.exe --undo C:\\pics\n"
+    "  nomvane-cli.exe -R --include \"*.JPG\" C:\\DCIM .JPG .jpg\n"
+    "  nomvane-cli.exe --redo C:\\pics\n"
+    "  nomvane-cli.exe --history\n"
+    "  nomvane-cli.exe --undo 12\n"
+    "  nomvane-cli.exe --sort mtime --reverse C:\\pics IMG_ photo_\n"
+    "  nomvane-cli.exe --from renames.txt C:\\pics\n",
+};
+const char* const kPosixExamples[] = {
     "  nomvane-cli --dry-run ~/photos IMG_ photo_\n"
     "  nomvane-cli --all ~/photos IMG_ photo_\n"
     "  nomvane-cli --remove ~/music ' (copy)'\n"
@@ -195,6 +214,11 @@ std::string HelpText() {
   std::string text = kSynopsis;
   text += "\n";
   for (const char* part : kHelpParts) text += Tr(part);
+  if (kWindowsBuild) {
+    for (const char* part : kWindowsExamples) text += Tr(part);
+  } else {
+    for (const char* part : kPosixExamples) text += Tr(part);
+  }
   return text;
 }
 
