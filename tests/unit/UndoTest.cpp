@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <memory>
 #include <stdexcept>
 #include <set>
@@ -469,7 +468,7 @@ TEST_F(HistoryTest, EntriesStartedAtOnceNeverShareASequenceNumber) {
       for (size_t i = 0; i < kEach; ++i) {
         CRecordFile file;
         CNewEntry entry;
-        CreateEntry(dir, uint64_t{900000} + r, file, entry);
+        CreateEntry(dir, uint64_t{1} + r, file, entry);
       }
     });
   }
@@ -493,7 +492,7 @@ TEST_F(HistoryTest, EntriesStartedAtOnceNeverShareASequenceNumber) {
     CNewEntry entry;
     {
       CRecordFile file;
-      ASSERT_TRUE(CreateEntry(dir, 0, file, entry));
+      ASSERT_TRUE(CreateEntry(dir, 7, file, entry));
     }
     EXPECT_EQ(501u, entry.sequence) << "counter '" << counter << "'";
     CFile::Remove((dir + kPathSeparator + entry.name.c_str()));
