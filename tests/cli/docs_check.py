@@ -60,7 +60,7 @@ missing = ["%s does not name %s" % (place, option)
            for place in places for option in sorted(options) if not named(option, places[place])]
 
 # The completions skip an option's value and complete it: bash by the
-# options that _nomvane_cli_values knows, zsh by a spec that ends in "=".
+# options that _nomvane_cli_values knows, zsh by an option description that ends in "=".
 bash = places["the bash completion: cli/completion/nomvane-cli.bash"]
 values = re.search(r"_nomvane_cli_values\(\) \{(.*?)\n\}", bash, re.S)
 valued = set(re.findall(r"(?<![-\w])(--?[a-zA-Z][-\w]*)(?=[ |)])", values.group(1))) if values else set()
